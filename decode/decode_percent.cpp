@@ -1,0 +1,115 @@
+// Percent-escape decoding: a memchr scan for '%' over plain runs, a table lookup per escape.
+#include "decode/decode_percent.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace queldora {
+namespace {
+
+constexpr unsigned char kNotHex = 0xFF;
+
+struct HexTable {
+    unsigned char value[256];
+    constexpr HexTable() : value{} {
+        for (int c = 0; c < 256; ++c) value[c] = kNotHex;
+        for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<unsigned char>(c - '0');
+        for (int c = 'A'; c <= 'F'; ++c) value[c] = static_cast<unsigned char>(c - 'A' + 10);
+        for (int c = 'a'; c <= 'f'; ++c) value[c] = static_cast<unsigned char>(c - 'a' + 10);
+    }
+};
+
+constexpr HexTable kHex;
+
+inline unsigned char hex_value(char c) { return kHex.value[static_cast<unsigned char>(c)]; }
+
+inline DecodeResult failure(const char* after_percent, std::size_t count) {
+    return DecodeResult{false, 0, std::string_view(after_percent, count)};
+}
+
+}  // namespace
+
+bool decode_bound(std::string_view input, std::string_view space_text, std::size_t* bound) {
+    // An escape takes three input bytes (two at the very end) and gives one byte, or
+    // space_text for "%20"; only a space_text longer than three bytes can grow the text.
+    if (space_text.size() <= 3) {
+        *bound = input.size();
+        return true;
+    }
+    std::size_t spaces = 0;
+    const char* p = input.data();
+    const char* const end = p + input.size();
+    while (p < end) {
+        const void* hit = std::memchr(p, '%', static_cast<std::size_t>(end - p));
+        if (hit == nullptr) break;
+        p = static_cast<const char*>(hit);
+        if (end - p >= 3 && p[1] == '2' && p[2] == '0') {
+            ++spaces;
+            p += 3;
+        } else {
+            ++p;
+        }
+    }
+    const std::size_t growth = space_text.size() - 3;
+    const std::size_t limit = static_cast<std::size_t>(-1);
+    if (spaces != 0 && growth > (limit - input.size()) / spaces) return false;
+    *bound = input.size() + spaces * growth;
+    return true;
+}
+
+DecodeResult decode_percent_into(std::string_view input, std::string_view space_text, char* out) {
+    const char* p = input.data();
+    const char* const end = p + input.size();
+    char* o = out;
+    while (p < end) {
+        const void* hit = std::memchr(p, '%', static_cast<std::size_t>(end - p));
+        const char* const run_end = hit == nullptr ? end : static_cast<const char*>(hit);
+        const std::size_t run = static_cast<std::size_t>(run_end - p);
+        if (run != 0) std::memcpy(o, p, run);
+        o += run;
+        p = run_end;
+        // Escapes often come in groups (%C3%A9): stay here while they follow one another.
+        while (p < end && *p == '%') {
+            const std::size_t after = static_cast<std::size_t>(end - p) - 1;
+            if (after >= 2) {
+                if (p[1] == '2' && p[2] == '0') {
+                    if (!space_text.empty()) std::memcpy(o, space_text.data(), space_text.size());
+                    o += space_text.size();
+                } else {
+                    const unsigned char hi = hex_value(p[1]);
+                    const unsigned char lo = hex_value(p[2]);
+                    if ((hi | lo) == kNotHex) return failure(p + 1, 2);
+                    *o++ = static_cast<char>((hi << 4) | lo);
+                }
+                p += 3;
+            } else {
+                if (after == 0 || hex_value(p[1]) == kNotHex) return failure(p + 1, after);
+                *o++ = static_cast<char>(hex_value(p[1]));
+                p = end;
+            }
+        }
+    }
+    return DecodeResult{true, static_cast<std::size_t>(o - out), std::string_view()};
+}
+
+std::string failure_message(std::string_view bad) {
+    std::string message("'$");
+    message.append(bad.data(), bad.size());
+    message.append("' is not a valid integer value");
+    return message;
+}
+
+DecodeOutcome decode_percent(std::string_view input, std::string_view space_text) {
+    std::size_t bound = 0;
+    std::string text;
+    if (!decode_bound(input, space_text, &bound) || bound > text.max_size()) {
+        throw std::length_error("decoded text too large");
+    }
+    text.resize(bound);
+    const DecodeResult result = decode_percent_into(input, space_text, &text[0]);
+    if (!result.ok) return DecodeOutcome{false, failure_message(result.bad)};
+    text.resize(result.size);
+    return DecodeOutcome{true, std::move(text)};
+}
+
+}  // namespace queldora

@@ -1,0 +1,30 @@
+// qv_help: binds to the host, then registers un20 and sends the help text.
+#include "host/host_table.h"
+#include "queldora/entry_guard.h"
+#include "queldora/help_text.h"
+#include "queldora/queldora.h"
+
+namespace queldora {
+namespace {
+
+void help(const char* file_name) {
+    if (!bind_host(file_name)) return;
+    const bool new_enough = host_version_ok();
+    const qv_setdata_fn send = host_table.setdata;
+    if (send == nullptr) return;
+    if (!new_enough) {
+        send(kOldHostHelpLine);
+        return;
+    }
+    send("qv_result=result");
+    send("qv_function=un20");
+    send("qv_parameters=input=*XVR FILE NAME");
+    send(kFullHelpLine);
+}
+
+}  // namespace
+}  // namespace queldora
+
+extern "C" void QV_STDCALL qv_help(const char* file_name) {
+    queldora::run_guarded([file_name] { queldora::help(file_name); });
+}

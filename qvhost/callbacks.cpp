@@ -1,0 +1,151 @@
+// The stand-in host's callback module: qv_getdata, qv_setdata and qv_getver over an item
+// table, plus control exports. QVCB_GETDATA, QVCB_SETDATA and QVCB_GETVER (1 by default)
+// choose which callbacks it exports, so tests can build modules that lack some.
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+#include "qvhost/callbacks_control.h"
+
+#ifndef QVCB_GETDATA
+#define QVCB_GETDATA 1
+#endif
+#ifndef QVCB_SETDATA
+#define QVCB_SETDATA 1
+#endif
+#ifndef QVCB_GETVER
+#define QVCB_GETVER 1
+#endif
+
+#if defined(_WIN32)
+#define QVCB_EXPORT __declspec(dllexport)
+#else
+#define QVCB_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+struct HostState {
+    std::mutex lock;
+    std::int32_t version = 20300;
+    std::map<std::string, std::string> items;
+    bool recording = true;
+    std::vector<std::string> lines;
+    std::vector<std::string> calls;
+    std::size_t silent_lines = 0;
+};
+
+HostState& state() {
+    static HostState* s = new HostState;  // never destroyed: callbacks may outlive statics
+    return *s;
+}
+
+void record_call(HostState& s, std::string call) {
+    if (s.recording) s.calls.push_back(std::move(call));
+}
+
+const char* QV_STDCALL getdata(const char* key) {
+    HostState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    record_call(s, std::string("qv_getdata ") + key);
+    auto found = s.items.find(key);
+    return found == s.items.end() ? nullptr : found->second.c_str();
+}
+
+void QV_STDCALL setdata(const char* line) {
+    HostState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (!s.recording) {
+        ++s.silent_lines;
+        return;
+    }
+    record_call(s, std::string("qv_setdata ") + line);
+    s.lines.emplace_back(line);
+}
+
+std::int32_t QV_STDCALL getver() {
+    HostState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    record_call(s, "qv_getver");
+    return s.version;
+}
+
+const char* text_at(const std::vector<std::string>& texts, std::size_t index) {
+    return index < texts.size() ? texts[index].c_str() : nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+#if QVCB_GETDATA
+QVCB_EXPORT const char* QV_STDCALL qv_getdata(const char* key) { return getdata(key); }
+#endif
+#if QVCB_SETDATA
+QVCB_EXPORT void QV_STDCALL qv_setdata(const char* line) { setdata(line); }
+#endif
+#if QVCB_GETVER
+QVCB_EXPORT std::int32_t QV_STDCALL qv_getver(void) { return getver(); }
+#endif
+
+QVCB_EXPORT void qvcb_reset(void) {
+    HostState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.version = 20300;
+    s.items.clear();
+    s.recording = true;
+    s.lines.clear();
+    s.calls.clear();
+    s.silent_lines = 0;
+}
+
+QVCB_EXPORT void qvcb_set_version(std::int32_t version) {
+    HostState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.version = version;
+}
+
+QVCB_EXPORT void qvcb_set_item(const char* key, const char* value) {
+    HostState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (value == nullptr) {
+        s.items.erase(key);
+    } else {
+        s.items[key] = value;
+    }
+}
+
+QVCB_EXPORT void qvcb_set_recording(int on) {
+    HostState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.recording = on != 0;
+}
+
+QVCB_EXPORT std::size_t qvcb_line_count(void) {
+    HostState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return s.recording ? s.lines.size() : s.silent_lines;
+}
+
+QVCB_EXPORT const char* qvcb_line(std::size_t index) {
+    HostState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return text_at(s.lines, index);
+}
+
+QVCB_EXPORT std::size_t qvcb_call_count(void) {
+    HostState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return s.calls.size();
+}
+
+QVCB_EXPORT const char* qvcb_call(std::size_t index) {
+    HostState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return text_at(s.calls, index);
+}
+
+}  // extern "C"

@@ -1,0 +1,20 @@
+// The control exports of the stand-in host's callback module: how qvhost and the tests
+// set what the host reports and read back what the plugin did. C linkage, cdecl.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+// Forgets every item, line and call; version back to 20300; recording on.
+typedef void (*qvcb_reset_fn)(void);
+typedef void (*qvcb_set_version_fn)(std::int32_t version);
+// Sets the data item key to value; a null value removes it, so qv_getdata returns null.
+typedef void (*qvcb_set_item_fn)(const char* key, const char* value);
+// With recording off, lines are only counted: a silent host for benchmarks.
+typedef void (*qvcb_set_recording_fn)(int on);
+// The lines passed to qv_setdata and the callback calls made ("qv_getdata KEY",
+// "qv_setdata LINE", "qv_getver"), in order. Texts stay valid until the next reset.
+typedef std::size_t (*qvcb_count_fn)(void);
+typedef const char* (*qvcb_text_fn)(std::size_t index);
+}

@@ -1,0 +1,34 @@
+// POSIX library loading for the stand-in host and the tests.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "qvhost/dynlib.h"
+
+namespace qvhost {
+
+void* dynlib_open(const std::string& path, std::string* error) {
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr && error != nullptr) {
+        const char* reason = dlerror();
+        *error = reason != nullptr ? reason : "unknown error";
+    }
+    return library;
+}
+
+void* dynlib_symbol(void* library, const char* name) { return dlsym(library, name); }
+
+void dynlib_close(void* library) { dlclose(library); }
+
+std::string program_dir() {
+    std::string path(4096, '\0');
+    const ssize_t size = readlink("/proc/self/exe", &path[0], path.size());
+    if (size <= 0) return "./";
+    path.resize(static_cast<std::size_t>(size));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+void set_binary_stdout() {}
+
+}  // namespace qvhost

@@ -1,0 +1,79 @@
+// Loading and driving the stand-in host's callback module and the plugin.
+#include "qvhost/stand_in_host.h"
+
+#include <cstring>
+
+#include "qvhost/dynlib.h"
+
+namespace qvhost {
+namespace {
+
+// Looks up name in library into *slot; false when it is missing.
+template <typename Fn>
+bool find(void* library, const char* name, Fn* slot, std::string* missing) {
+    void* address = dynlib_symbol(library, name);
+    std::memcpy(slot, &address, sizeof *slot);
+    if (address == nullptr && missing->empty()) *missing = name;
+    return address != nullptr;
+}
+
+}  // namespace
+
+OpenStatus CallbackModule::open(const std::string& path, std::string* error) {
+    close();
+    library_ = dynlib_open(path, error);
+    if (library_ == nullptr) return OpenStatus::not_loaded;
+    path_ = path;
+    std::string missing;
+    find(library_, "qvcb_reset", &reset_, &missing);
+    find(library_, "qvcb_set_version", &set_version_, &missing);
+    find(library_, "qvcb_set_item", &set_item_, &missing);
+    find(library_, "qvcb_set_recording", &set_recording_, &missing);
+    find(library_, "qvcb_line_count", &line_count_, &missing);
+    find(library_, "qvcb_line", &line_, &missing);
+    find(library_, "qvcb_call_count", &call_count_, &missing);
+    find(library_, "qvcb_call", &call_, &missing);
+    if (missing.empty()) return OpenStatus::ok;
+    *error = "no export " + missing;
+    close();
+    return OpenStatus::missing_export;
+}
+
+void CallbackModule::close() {
+    if (library_ != nullptr) dynlib_close(library_);
+    library_ = nullptr;
+}
+
+void CallbackModule::set_item(const std::string& key, const std::string& value) const {
+    set_item_(key.c_str(), value.c_str());
+}
+
+std::vector<std::string> CallbackModule::texts(qvcb_count_fn count, qvcb_text_fn text) {
+    std::vector<std::string> all;
+    const std::size_t n = count();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char* t = text(i);
+        all.emplace_back(t != nullptr ? t : "");
+    }
+    return all;
+}
+
+OpenStatus Plugin::open(const std::string& path, std::string* error) {
+    close();
+    library_ = dynlib_open(path, error);
+    if (library_ == nullptr) return OpenStatus::not_loaded;
+    std::string missing;
+    find(library_, "qv_help", &help_, &missing);
+    find(library_, "un20", &un20_, &missing);
+    if (missing.empty()) return OpenStatus::ok;
+    *error = "no export " + missing;
+    close();
+    return OpenStatus::missing_export;
+}
+
+void Plugin::close() {
+    if (library_ != nullptr) dynlib_close(library_);
+    library_ = nullptr;
+}
+
+}  // namespace qvhost

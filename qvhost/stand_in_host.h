@@ -1,0 +1,79 @@
+// The stand-in host's two halves as seen from the host program: its callback module,
+// driven through the control exports, and the plugin with its two entry points.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+#include "qvhost/callbacks_control.h"
+
+namespace qvhost {
+
+enum class OpenStatus { ok, not_loaded, missing_export };
+
+class CallbackModule {
+public:
+    CallbackModule() = default;
+    CallbackModule(const CallbackModule&) = delete;
+    CallbackModule& operator=(const CallbackModule&) = delete;
+    ~CallbackModule() { close(); }
+
+    // Loads the module at path and finds its control exports; *error says what failed.
+    OpenStatus open(const std::string& path, std::string* error);
+    void close();
+
+    // The file name to hand the plugin.
+    const std::string& path() const { return path_; }
+
+    void reset() const { reset_(); }
+    void set_version(std::int32_t version) const { set_version_(version); }
+    void set_item(const std::string& key, const std::string& value) const;
+    void remove_item(const std::string& key) const { set_item_(key.c_str(), nullptr); }
+    void set_recording(bool on) const { set_recording_(on ? 1 : 0); }
+
+    std::size_t line_count() const { return line_count_(); }
+    std::vector<std::string> lines() const { return texts(line_count_, line_); }
+    std::vector<std::string> calls() const { return texts(call_count_, call_); }
+
+private:
+    static std::vector<std::string> texts(qvcb_count_fn count, qvcb_text_fn text);
+
+    void* library_ = nullptr;
+    std::string path_;
+    qvcb_reset_fn reset_ = nullptr;
+    qvcb_set_version_fn set_version_ = nullptr;
+    qvcb_set_item_fn set_item_ = nullptr;
+    qvcb_set_recording_fn set_recording_ = nullptr;
+    qvcb_count_fn line_count_ = nullptr;
+    qvcb_text_fn line_ = nullptr;
+    qvcb_count_fn call_count_ = nullptr;
+    qvcb_text_fn call_ = nullptr;
+};
+
+class Plugin {
+public:
+    Plugin() = default;
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+    ~Plugin() { close(); }
+
+    // Loads the plugin at path and finds qv_help and un20; *error says what failed.
+    OpenStatus open(const std::string& path, std::string* error);
+    // Unloads it; a later open starts it afresh, as a new process would.
+    void close();
+
+    void help(const char* module_file) const { help_(module_file); }
+    void un20(const char* module_file) const { un20_(module_file); }
+
+private:
+    typedef void(QV_STDCALL* entry_fn)(const char* file_name);
+
+    void* library_ = nullptr;
+    entry_fn help_ = nullptr;
+    entry_fn un20_ = nullptr;
+};
+
+}  // namespace qvhost
