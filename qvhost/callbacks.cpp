@@ -47,7 +47,7 @@ void record_call(HostState& s, std::string call) {
     if (s.recording) s.calls.push_back(std::move(call));
 }
 
-const char* QV_STDCALL getdata(const char* key) {
+[[maybe_unused]] const char* QV_STDCALL getdata(const char* key) {
     HostState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
     record_call(s, std::string("qv_getdata ") + key);
@@ -55,7 +55,7 @@ const char* QV_STDCALL getdata(const char* key) {
     return found == s.items.end() ? nullptr : found->second.c_str();
 }
 
-void QV_STDCALL setdata(const char* line) {
+[[maybe_unused]] void QV_STDCALL setdata(const char* line) {
     HostState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
     if (!s.recording) {
@@ -66,7 +66,7 @@ void QV_STDCALL setdata(const char* line) {
     s.lines.emplace_back(line);
 }
 
-std::int32_t QV_STDCALL getver() {
+[[maybe_unused]] std::int32_t QV_STDCALL getver() {
     HostState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
     record_call(s, "qv_getver");

@@ -1,0 +1,67 @@
+# Shared by the project's scripts: installing what is missing, building, and Wine.
+# Source it; it sets ROOT to the project's folder.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+JOBS=$(nproc 2>/dev/null || echo 2)
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-queldora}"
+export WINEARCH="${WINEARCH:-win32}"
+
+say() { printf '==> %s\n' "$*" >&2; }
+
+as_root() {
+    if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs each Debian package that is not installed yet. Names may carry an
+# architecture (wine32:i386); i386 is added to dpkg's architectures when one does.
+need_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed$' ||
+            missing+=("$pkg")
+    done
+    [ ${#missing[@]} = 0 ] && return 0
+    if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+        ! dpkg --print-foreign-architectures | grep -qx i386; then
+        say "adding the i386 architecture for Wine"
+        as_root dpkg --add-architecture i386
+    fi
+    say "installing ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+}
+
+BUILD_PACKAGES=(cmake make g++ binutils googletest)
+WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386)
+
+# configure_and_build DIR [CMAKE_ARGS...] -- [TARGETS...]
+configure_and_build() {
+    local dir=$1 args=() targets=()
+    shift
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do args+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
+    targets=("$@")
+    say "building $dir"
+    cmake -S "$ROOT" -B "$ROOT/$dir" "${args[@]}" >/dev/null
+    if [ ${#targets[@]} = 0 ]; then
+        cmake --build "$ROOT/$dir" -j "$JOBS" >/dev/null
+    else
+        cmake --build "$ROOT/$dir" -j "$JOBS" --target "${targets[@]}" >/dev/null
+    fi
+}
+
+WINDOWS_TOOLCHAIN=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/i686-w64-mingw32.cmake")
+
+# Starts Wine's services with their output going nowhere, so no program whose output
+# is being read leaves them holding its pipe; they linger a little after the last program.
+start_wine() {
+    wineserver -p30 </dev/null >/dev/null 2>&1 || true
+    wineboot -i </dev/null >/dev/null 2>&1 || true
+}
+
+stop_wine() {
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+}

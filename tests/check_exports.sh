@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Checks the plugin's dynamic exports (and, for the DLL, its format and imports).
+# usage: check_exports.sh pe OBJDUMP queldora.dll | check_exports.sh elf NM libqueldora.so
+set -euo pipefail
+kind=$1 tool=$2 file=$3
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+case $kind in
+pe)
+    dump=$("$tool" -p "$file")
+    "$tool" -f "$file" | grep -q 'file format pei-i386' || fail "$file is not PE32 for i386"
+    # Names in the export name table, and each one's ordinal (ordinal base + index).
+    base=$(sed -n 's/^Export Address Table -- Ordinal Base \([0-9]*\).*/\1/p' <<<"$dump")
+    names=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" |
+        sed -n 's/^\s*\[ *\([0-9]*\)\] \(.*\)$/\2 \1/p' |
+        while read -r name index; do echo "$name $((base + index))"; done)
+    [[ $names == $'qv_help 1\nun20 2' ]] || fail "exports are not exactly qv_help@1 and un20@2: $names"
+    grep -q 'Export Address Table\s*00000002' <<<"$dump" || fail "export address table is not two entries"
+    imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+    for dll in $imports; do
+        case $dll in kernel32.dll | msvcrt.dll) ;; *) fail "imports $dll (only Windows system DLLs allowed)" ;; esac
+    done
+    echo "ok: exports qv_help@1 un20@2; imports $imports"
+    ;;
+elf)
+    names=$("$tool" -D --defined-only "$file" | awk '{print $2, $3}' | sort)
+    [[ $names == $'T qv_help\nT un20' ]] || fail "dynamic exports are not exactly qv_help and un20: $names"
+    echo "ok: exports qv_help un20"
+    ;;
+*) fail "unknown kind $kind" ;;
+esac

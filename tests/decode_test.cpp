@@ -1,0 +1,158 @@
+// decode_percent on its own: decoded bytes, failure messages, and the output bound.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "decode/decode_percent.h"
+
+namespace {
+
+using queldora::decode_bound;
+using queldora::decode_percent;
+using queldora::decode_percent_into;
+
+std::string bytes(const char* text, std::size_t size) { return std::string(text, size); }
+
+struct DecodeCase {
+    const char* name;
+    std::string input;
+    std::string space_text;
+    std::string expected;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodeOk : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeOk, GivesExpectedBytes) {
+    const DecodeCase& c = GetParam();
+    const queldora::DecodeOutcome outcome = decode_percent(c.input, c.space_text);
+    ASSERT_TRUE(outcome.ok) << outcome.text;
+    EXPECT_EQ(outcome.text, c.expected);
+}
+
+TEST_P(DecodeOk, StaysWithinBound) {
+    const DecodeCase& c = GetParam();
+    std::size_t bound = 0;
+    ASSERT_TRUE(decode_bound(c.input, c.space_text, &bound));
+    const char kGuard = '\x5A';
+    std::vector<char> out(bound + 32, kGuard);
+    const queldora::DecodeResult result = decode_percent_into(c.input, c.space_text, out.data());
+    ASSERT_TRUE(result.ok);
+    EXPECT_LE(result.size, bound);
+    EXPECT_EQ(std::string(out.data(), result.size), c.expected);
+    for (std::size_t i = bound; i < out.size(); ++i) ASSERT_EQ(out[i], kGuard) << "byte " << i;
+}
+
+std::string high_bytes() {
+    std::string all;
+    for (int c = 0x80; c <= 0xFF; ++c) all += static_cast<char>(c);
+    return all;
+}
+
+const DecodeCase kOkCases[] = {
+    {"space_blank", "My%20Song.mp3", " ", "My Song.mp3"},
+    {"space_underscore", "My%20Song.mp3", "_", "My_Song.mp3"},
+    {"space_longer", "My%20Song.mp3", " - ", "My - Song.mp3"},
+    {"space_much_longer", "%20a%20", "<blank>", "<blank>a<blank>"},
+    {"space_empty_drops_escape", "a%20b", "", "ab"},
+    {"two_escapes_then_plain", "%41%62c", " ", "Abc"},
+    {"lower_hex", "%4a", " ", "J"},
+    {"upper_hex", "%4A", " ", "J"},
+    {"mixed_case_hex", "%aB", " ", "\xAB"},
+    {"tilde_upper", "%7E", " ", "~"},
+    {"tilde_lower", "%7e", " ", "~"},
+    {"star", "%2a", " ", "*"},
+    {"byte_ff", "%FF", " ", "\xFF"},
+    {"escaped_percent_not_decoded_again", "%2541", " ", "%41"},
+    {"spaces_side_by_side", "%20%20", "+", "++"},
+    {"space_text_not_decoded", "%20", "%41", "%41"},
+    {"space_text_star_unchanged", "a%20b", "*XVR FILE NAME", "a*XVR FILE NAMEb"},
+    {"one_digit_at_end", "abc%4", " ", "abc\x04"},
+    {"one_letter_digit_at_end", "x%A", " ", "x\n"},
+    {"two_at_end_is_byte_2", "%2", " ", "\x02"},
+    {"escape_then_digit", "%200", "_", "_0"},
+    {"utf8_pair_is_two_bytes", "Caf%C3%A9", " ", "Caf\xC3\xA9"},
+    {"nul_in_middle", "a%00b", " ", bytes("a\0b", 3)},
+    {"nul_alone", "%00", " ", bytes("\0", 1)},
+    {"nul_one_digit_at_end", "%0", " ", bytes("\0", 1)},
+    {"plus_stays", "a+b", " ", "a+b"},
+    {"plain_text", "plain name.txt", " ", "plain name.txt"},
+    {"empty", "", " ", ""},
+    {"high_bytes_pass", high_bytes(), " ", high_bytes()},
+    {"input_nul_passes", bytes("a\0%41", 5), " ", bytes("a\0A", 3)},
+    {"realistic", "My%20Song%20-%20Caf%C3%A9.mp3", " ", "My Song - Caf\xC3\xA9.mp3"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeOk, testing::ValuesIn(kOkCases),
+                         [](const testing::TestParamInfo<DecodeCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+struct FailCase {
+    const char* name;
+    std::string input;
+    std::string message;
+};
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodeFails : public testing::TestWithParam<FailCase> {};
+
+TEST_P(DecodeFails, ReportsTheBytesAfterThePercent) {
+    const FailCase& c = GetParam();
+    const queldora::DecodeOutcome outcome = decode_percent(c.input, " ");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.text, c.message);
+}
+
+const FailCase kFailCases[] = {
+    {"percent_last", "abc%", "'$' is not a valid integer value"},
+    {"percent_alone", "%", "'$' is not a valid integer value"},
+    {"literal_percent", "100%.txt", "'$.t' is not a valid integer value"},
+    {"double_percent", "%%41", "'$%4' is not a valid integer value"},
+    {"percent_in_pair", "%4%41", "'$4%' is not a valid integer value"},
+    {"letters", "%zz", "'$zz' is not a valid integer value"},
+    {"blank", "% 1", "'$ 1' is not a valid integer value"},
+    {"plus_sign", "%+1", "'$+1' is not a valid integer value"},
+    {"minus_sign", "%-1", "'$-1' is not a valid integer value"},
+    {"hex_prefix_letter", "%x1", "'$x1' is not a valid integer value"},
+    {"second_not_hex", "%4G", "'$4G' is not a valid integer value"},
+    {"one_non_hex_at_end", "ab%G", "'$G' is not a valid integer value"},
+    {"first_failure_wins", "%zz%yy", "'$zz' is not a valid integer value"},
+    {"after_good_escapes", "ok%20%41%g1", "'$g1' is not a valid integer value"},
+    {"nul_after_percent", bytes("%\0" "1", 3), bytes("'$\0" "1' is not a valid integer value", 34)},
+    {"high_byte_after_percent", "%\xC3\xA9", "'$\xC3\xA9' is not a valid integer value"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeFails, testing::ValuesIn(kFailCases),
+                         [](const testing::TestParamInfo<FailCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST(DecodeBound, IsInputSizeForShortSpaceText) {
+    std::size_t bound = 0;
+    ASSERT_TRUE(decode_bound("%20%20%20", "abc", &bound));
+    EXPECT_EQ(bound, 9u);
+}
+
+TEST(DecodeBound, GrowsByEachSpaceEscape) {
+    std::size_t bound = 0;
+    ASSERT_TRUE(decode_bound("a%20%20b%2", "0123456789", &bound));
+    EXPECT_EQ(bound, 10u + 2 * 7);
+}
+
+TEST(DecodeBound, RefusesSizesPastAddressSpace) {
+    // Only the space text's length matters to the bound, so a view that claims a huge
+    // length over a short buffer is enough; nothing reads through it.
+    const char text[] = "x";
+    const std::string_view huge(text, static_cast<std::size_t>(-1) / 2);
+    std::size_t bound = 7;
+    EXPECT_FALSE(decode_bound("%20%20%20", huge, &bound));
+    EXPECT_EQ(bound, 7u);
+    EXPECT_THROW(decode_percent("%20%20%20", huge), std::length_error);
+}
+
+}  // namespace

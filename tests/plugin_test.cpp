@@ -1,0 +1,349 @@
+// The built plugin library, loaded afresh for each test as a host process would load it,
+// driven through callback modules whose version, items and exports each test picks.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "queldora/contact.h"
+#include "qvhost/stand_in_host.h"
+#include "test_modules.h"
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char kVersionError[] =
+    "result=*** ERROR: Invalid QV version! Please download fresh QV version! ***";
+
+const std::string kTitle =
+    "QUELDORA 1.0 plugin for QV v2.03. Contacts: " QUELDORA_CONTACT_TEXT ".";
+
+const std::string kFullHelp = "qv_help=" + kTitle +
+                              "\r\n\r\nFunction name: un20"
+                              "\r\nResult key: result"
+                              "\r\nOptional parameter: input (default=*XVR FILE NAME)"
+                              "\r\nOptional parameter: space (default=space)";
+
+const std::string kOldHostHelp = "qv_help=qv_help=" + kTitle +
+                                 "\r\n\r\nYour QV version is too old, please download fresh version!"
+                                 "\r\n(the updates are free for registered users)";
+
+const Lines kRegistration = {"qv_result=result", "qv_function=un20",
+                             "qv_parameters=input=*XVR FILE NAME", kFullHelp};
+
+class PluginTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_EQ(plugin_.open(module_path(QUELDORA_PLUGIN_FILE), &error), qvhost::OpenStatus::ok)
+            << error;
+        open(&a_, QVCALLBACKS_FILE);
+        open(&b_, QVCB_ALT_FILE);
+    }
+
+    static void open(qvhost::CallbackModule* module, const char* file) {
+        std::string error;
+        ASSERT_EQ(module->open(module_path(file), &error), qvhost::OpenStatus::ok) << error;
+        module->reset();
+    }
+
+    void un20(const qvhost::CallbackModule& host) { plugin_.un20(host.path().c_str()); }
+    void help(const qvhost::CallbackModule& host) { plugin_.help(host.path().c_str()); }
+
+    // Forgets what the host saw so far, keeping its items and version.
+    static void forget(qvhost::CallbackModule* host, const std::map<std::string, std::string>& items,
+                       int version = 20300) {
+        host->reset();
+        host->set_version(version);
+        for (const auto& item : items) host->set_item(item.first, item.second);
+    }
+
+    qvhost::Plugin plugin_;
+    qvhost::CallbackModule a_;
+    qvhost::CallbackModule b_;
+};
+
+// ---- What un20 decodes, with which parameters ----
+
+struct Un20Case {
+    const char* name;
+    std::map<std::string, std::string> items;
+    Lines lines;
+};
+
+void PrintTo(const Un20Case& c, std::ostream* os) { *os << c.name; }
+
+class Un20Items : public PluginTest, public testing::WithParamInterface<Un20Case> {};
+
+TEST_P(Un20Items, SendsTheDecodedInput) {
+    for (const auto& item : GetParam().items) a_.set_item(item.first, item.second);
+    un20(a_);
+    EXPECT_EQ(a_.lines(), GetParam().lines);
+}
+
+const std::string kHigh = [] {
+    std::string all;
+    for (int c = 0x80; c <= 0xFF; ++c) all += static_cast<char>(c);
+    return all;
+}();
+
+const Un20Case kUn20Cases[] = {
+    {"file_name_by_default", {{"*XVR FILE NAME", "My%20Song.mp3"}}, {"result=My Song.mp3"}},
+    {"space_parameter", {{"*XVR FILE NAME", "My%20Song.mp3"}, {"*KEY SPACE", "_"}}, {"result=My_Song.mp3"}},
+    {"space_several_bytes", {{"*XVR FILE NAME", "My%20Song.mp3"}, {"*KEY SPACE", " - "}}, {"result=My - Song.mp3"}},
+    {"space_empty_means_blank", {{"*XVR FILE NAME", "a%20b"}, {"*KEY SPACE", ""}}, {"result=a b"}},
+    {"space_star_not_looked_up", {{"*XVR FILE NAME", "a%20b"}, {"*KEY SPACE", "*XVR FILE NAME"}}, {"result=a*XVR FILE NAMEb"}},
+    {"input_plain_text", {{"*XVR FILE NAME", "unused"}, {"*KEY INPUT", "a%41%62"}}, {"result=aAb"}},
+    {"input_names_item", {{"*KEY INPUT", "*XVR TITLE"}, {"*XVR TITLE", "x%20y"}}, {"result=x y"}},
+    {"input_names_missing_item", {{"*KEY INPUT", "*NO SUCH ITEM%41"}}, {"result=*NO SUCH ITEMA"}},
+    {"input_names_empty_item", {{"*KEY INPUT", "*EMPTY"}, {"*EMPTY", ""}}, {"result=*EMPTY"}},
+    {"no_file_name", {}, {"result=*XVR FILE NAME"}},
+    {"empty_file_name", {{"*XVR FILE NAME", ""}}, {"result=*XVR FILE NAME"}},
+    {"looked_up_once_only", {{"*XVR FILE NAME", "*OTHER"}, {"*OTHER", "no"}}, {"result=*OTHER"}},
+    {"nul_cuts_the_line", {{"*XVR FILE NAME", "a%00b"}}, {"result=a"}},
+    {"nul_alone", {{"*XVR FILE NAME", "%00"}}, {"result="}},
+    {"escaped_percent", {{"*XVR FILE NAME", "%2541"}}, {"result=%41"}},
+    {"plus_stays", {{"*XVR FILE NAME", "a+b"}}, {"result=a+b"}},
+    {"high_bytes_pass", {{"*XVR FILE NAME", kHigh}}, {"result=" + kHigh}},
+    {"utf8_bytes", {{"*XVR FILE NAME", "Caf%C3%A9"}}, {"result=Caf\xC3\xA9"}},
+    {"literal_percent_fails", {{"*XVR FILE NAME", "100%.txt"}}, {}},
+    {"bad_escape_fails", {{"*XVR FILE NAME", "ok%20%zz"}}, {}},
+    {"bad_input_fails", {{"*KEY INPUT", "%"}}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Un20Items, testing::ValuesIn(kUn20Cases),
+                         [](const testing::TestParamInfo<Un20Case>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST_F(PluginTest, Un20MakesExactlyTheseHostCalls) {
+    a_.set_item("*XVR FILE NAME", "My%20Song.mp3");
+    un20(a_);
+    EXPECT_EQ(a_.calls(), (Lines{"qv_getver", "qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE",
+                                 "qv_getdata *XVR FILE NAME", "qv_setdata result=My Song.mp3"}));
+    a_.reset();
+    a_.set_item("*KEY INPUT", "a%20b");
+    un20(a_);
+    EXPECT_EQ(a_.calls(), (Lines{"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE",
+                                 "qv_setdata result=a b"}))
+        << "no binding or version check after the first pass; no look-up of plain input";
+}
+
+TEST_F(PluginTest, Un20FailureSendsNothingAtAll) {
+    a_.set_item("*XVR FILE NAME", "%zz");
+    un20(a_);
+    EXPECT_EQ(a_.calls(), (Lines{"qv_getver", "qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE",
+                                 "qv_getdata *XVR FILE NAME"}));
+}
+
+// Lengths whose result line just fits the plugin's stack buffer, just doesn't, and far beyond.
+class Un20Sizes : public PluginTest, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(Un20Sizes, LongTextsComeBackWhole) {
+    const std::size_t n = GetParam();
+    const std::string plain(n, 'x');
+    a_.set_item("*XVR FILE NAME", plain);
+    std::string escaped;
+    for (std::size_t i = 0; i < n; ++i) escaped += i % 2 ? "%41" : "%20";
+    a_.set_item("*TEXT", escaped);
+    std::string expected;
+    for (std::size_t i = 0; i < n; ++i) expected += i % 2 ? "A" : "<blank>";
+
+    un20(a_);
+    EXPECT_EQ(a_.lines(), Lines{"result=" + plain});
+    forget(&a_, {{"*KEY INPUT", "*TEXT"}, {"*TEXT", escaped}, {"*KEY SPACE", "<blank>"}});
+    un20(a_);
+    EXPECT_EQ(a_.lines(), Lines{"result=" + expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, Un20Sizes,
+                         testing::Values(1, 100, 202, 203, 204, 1015, 1016, 1017, 1018,
+                                         100000));
+
+// ---- Version gate and first call ----
+
+TEST_F(PluginTest, OldHostGetsTheErrorLineThenNewerHostIsCheckedAgain) {
+    a_.set_version(20299);
+    a_.set_item("*XVR FILE NAME", "My%20Song.mp3");
+    un20(a_);
+    EXPECT_EQ(a_.calls(), (Lines{"qv_getver", std::string("qv_setdata ") + kVersionError}));
+
+    forget(&a_, {{"*XVR FILE NAME", "My%20Song.mp3"}}, 20300);
+    un20(a_);
+    EXPECT_EQ(a_.calls().front(), "qv_getver") << "still a first call: binds and checks again";
+    EXPECT_EQ(a_.lines(), Lines{"result=My Song.mp3"});
+}
+
+TEST_F(PluginTest, OnceTheGateHasPassedTheVersionIsNotCheckedAgain) {
+    un20(a_);
+    forget(&a_, {{"*XVR FILE NAME", "a%20b"}}, 1);
+    un20(a_);
+    EXPECT_EQ(a_.lines(), Lines{"result=a b"});
+    EXPECT_EQ(a_.calls().front(), "qv_getdata *KEY INPUT");
+}
+
+TEST_F(PluginTest, OnceTheGateHasPassedTheFileNameIsNotUsed) {
+    un20(a_);
+    forget(&a_, {{"*XVR FILE NAME", "a%20b"}});
+    plugin_.un20(missing_module_path().c_str());
+    plugin_.un20(b_.path().c_str());
+    EXPECT_EQ(a_.lines(), (Lines{"result=a b", "result=a b"}));
+    EXPECT_TRUE(b_.calls().empty());
+}
+
+TEST_F(PluginTest, FailureInTheFirstPassingCallStillEndsTheFirstCall) {
+    a_.set_item("*XVR FILE NAME", "%zz");
+    un20(a_);
+    EXPECT_TRUE(a_.lines().empty());
+    forget(&a_, {{"*XVR FILE NAME", "ok"}}, 20299);
+    un20(a_);
+    EXPECT_EQ(a_.lines(), Lines{"result=ok"});
+    EXPECT_EQ(a_.calls().front(), "qv_getdata *KEY INPUT");
+}
+
+TEST_F(PluginTest, ReloadingTheLibraryStartsWithAFirstCallAgain) {
+    un20(a_);
+    std::string error;
+    plugin_.close();
+    ASSERT_EQ(plugin_.open(module_path(QUELDORA_PLUGIN_FILE), &error), qvhost::OpenStatus::ok);
+    forget(&a_, {}, 20299);
+    un20(a_);
+    EXPECT_EQ(a_.lines(), Lines{kVersionError});
+}
+
+// ---- Hosts that can't be loaded or lack callbacks ----
+
+TEST_F(PluginTest, UnloadableModuleEndsTheCallAndKeepsTheFirstCall) {
+    plugin_.un20(missing_module_path().c_str());
+    plugin_.un20(nullptr);
+    plugin_.help(missing_module_path().c_str());
+    plugin_.help(nullptr);
+    a_.set_item("*XVR FILE NAME", "x%41");
+    un20(a_);
+    EXPECT_EQ(a_.calls().front(), "qv_getver");
+    EXPECT_EQ(a_.lines(), Lines{"result=xA"});
+}
+
+TEST_F(PluginTest, UnloadableModuleLeavesTheBindingAsItWas) {
+    un20(a_);
+    forget(&a_, {{"*XVR FILE NAME", "x"}});
+    plugin_.help(missing_module_path().c_str());
+    un20(a_);
+    EXPECT_EQ(a_.lines(), Lines{"result=x"});
+}
+
+struct MissingCase {
+    const char* name;
+    const char* file;
+    int version;
+    Lines un20_calls;
+    Lines help_calls;
+};
+
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+
+class MissingCallbacks : public PluginTest, public testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingCallbacks, NoNullSlotIsCalled) {
+    qvhost::CallbackModule partial;
+    open(&partial, GetParam().file);
+    partial.set_version(GetParam().version);
+    partial.set_item("*XVR FILE NAME", "x");
+    un20(partial);
+    EXPECT_EQ(partial.calls(), GetParam().un20_calls);
+    forget(&partial, {{"*XVR FILE NAME", "x"}}, GetParam().version);
+    help(partial);
+    EXPECT_EQ(partial.calls(), GetParam().help_calls);
+}
+
+const MissingCase kMissingCases[] = {
+    {"none", QVCB_NONE_FILE, 20300, {}, {}},
+    {"no_getdata", QVCB_NO_GETDATA_FILE, 20300, {"qv_getver"},
+     {"qv_getver", "qv_setdata qv_result=result", "qv_setdata qv_function=un20",
+      "qv_setdata qv_parameters=input=*XVR FILE NAME", "qv_setdata " + kFullHelp}},
+    {"no_setdata", QVCB_NO_SETDATA_FILE, 20300, {"qv_getver"}, {"qv_getver"}},
+    {"no_setdata_old_host", QVCB_NO_SETDATA_FILE, 20299, {"qv_getver"}, {"qv_getver"}},
+    {"no_getver", QVCB_NO_GETVER_FILE, 20300, {std::string("qv_setdata ") + kVersionError},
+     {"qv_setdata " + kOldHostHelp}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modules, MissingCallbacks, testing::ValuesIn(kMissingCases),
+                         [](const testing::TestParamInfo<MissingCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST_F(PluginTest, ModuleWithoutCallbacksKeepsTheFirstCall) {
+    qvhost::CallbackModule none;
+    open(&none, QVCB_NONE_FILE);
+    un20(none);
+    a_.set_version(20299);
+    un20(a_);
+    EXPECT_EQ(a_.lines(), Lines{kVersionError});
+}
+
+// ---- qv_help ----
+
+TEST_F(PluginTest, HelpRegistersThenSendsTheFullHelpText) {
+    help(a_);
+    EXPECT_EQ(a_.lines(), kRegistration);
+    EXPECT_EQ(a_.calls().front(), "qv_getver");
+    EXPECT_EQ(a_.calls().size(), 5u);
+}
+
+TEST_F(PluginTest, HelpOnAnOldHostSendsOnlyTheOldHostText) {
+    a_.set_version(20299);
+    help(a_);
+    EXPECT_EQ(a_.lines(), Lines{kOldHostHelp});
+    EXPECT_EQ(a_.lines()[0].compare(0, 16, "qv_help=qv_help="), 0);
+}
+
+TEST_F(PluginTest, HelpBindsAndChecksOnEveryCall) {
+    help(a_);
+    help(a_);
+    un20(a_);
+    help(a_);
+    std::size_t checks = 0;
+    for (const std::string& call : a_.calls()) checks += call == "qv_getver";
+    EXPECT_EQ(checks, 4u);
+}
+
+TEST_F(PluginTest, HelpLeavesTheFirstCallAlone) {
+    help(a_);
+    b_.set_version(20299);
+    un20(b_);
+    EXPECT_EQ(b_.lines(), Lines{kVersionError}) << "un20 still binds and checks";
+}
+
+TEST_F(PluginTest, HelpRebindsForLaterUn20Calls) {
+    un20(a_);
+    b_.set_version(20299);
+    b_.set_item("*XVR FILE NAME", "b%20file");
+    help(b_);
+    forget(&a_, {{"*XVR FILE NAME", "a%20file"}});
+    un20(a_);
+    EXPECT_TRUE(a_.calls().empty());
+    EXPECT_EQ(b_.lines(), (Lines{kOldHostHelp, "result=b file"}))
+        << "un20 uses the slots qv_help bound, without checking their version";
+}
+
+#if defined(_WIN32)
+TEST(DllExports, OrdinalsNameTheEntryPoints) {
+    HMODULE dll = LoadLibraryA(module_path(QUELDORA_PLUGIN_FILE).c_str());
+    ASSERT_NE(dll, nullptr);
+    EXPECT_EQ(GetProcAddress(dll, MAKEINTRESOURCEA(1)), GetProcAddress(dll, "qv_help"));
+    EXPECT_EQ(GetProcAddress(dll, MAKEINTRESOURCEA(2)), GetProcAddress(dll, "un20"));
+    EXPECT_NE(GetProcAddress(dll, "un20"), nullptr);
+    EXPECT_EQ(GetProcAddress(dll, MAKEINTRESOURCEA(3)), nullptr);
+    EXPECT_EQ(GetProcAddress(dll, "_un20@4"), nullptr);
+    FreeLibrary(dll);
+}
+#endif
+
+}  // namespace

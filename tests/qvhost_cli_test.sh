@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# qvhost as a user runs it: the lines it prints, its messages and its exit codes.
+# usage: qvhost_cli_test.sh QVHOST [RUNNER...]   (RUNNER: e.g. the Wine launcher)
+set -uo pipefail
+qvhost=$1
+shift
+runner=("$@")
+failures=0 passed=0
+dir=$(dirname "$qvhost")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# check NAME EXPECTED_STATUS EXPECTED_STDOUT STDERR_PATTERN -- ARGS...
+# EXPECTED_STDOUT is exact, or after "prefix:" only the start of standard output.
+check() {
+    local name=$1 want_status=$2 want_out=$3 err_pattern=$4
+    shift 5
+    "${runner[@]}" "$qvhost" "$@" >"$tmp/out" 2>"$tmp/err"
+    local status=$?
+    local out err
+    out=$(cat "$tmp/out"; echo x) && out=${out%x}
+    err=$(cat "$tmp/err")
+    local same
+    if [[ $want_out == prefix:* ]]; then
+        [[ ${out:0:${#want_out}-7} == "${want_out#prefix:}" ]] && same=1
+    else
+        [[ $out == "$want_out" ]] && same=1
+    fi
+    if [[ $status != "$want_status" || -z ${same:-} ]] || ! grep -qE -- "$err_pattern" <<<"$err$(echo)"; then
+        echo "FAIL: $name: status $status (want $want_status)"
+        echo "  stdout: $(printf '%q' "$out")"
+        echo "  want:   $(printf '%q' "$want_out")"
+        echo "  stderr: $err"
+        failures=$((failures + 1))
+    else
+        passed=$((passed + 1))
+    fi
+}
+
+nl=$'\n'
+help_title='QUELDORA 1.0 plugin for QV v2.03. Contacts: '
+check decodes_file_name 0 "result=My Song - Caf\\xC3\\xA9.mp3$nl" '^$' -- un20 'My%20Song%20-%20Caf%C3%A9.mp3'
+check one_call_per_name 0 "result=a b${nl}result=c_d$nl" '^$' -- un20 'a%20b' 'c_d'
+check space_option 0 "result=My_Song.mp3$nl" '' -- --space _ un20 'My%20Song.mp3'
+check input_option 0 "result=x y$nl" '' -- --input '*T' --item '*T=x%20y' un20
+check raw_bytes 0 "result=a${nl}b$nl" '' -- --raw un20 'a%0Ab'
+check failure_says_why 1 '' "no result line for 100%\\.txt: '\\\$\\.t' is not a valid integer value" -- un20 '100%.txt'
+check failure_among_names 1 "result=ok$nl" "'\\\$zz' is not a valid integer value" -- un20 '%zz' ok
+check old_host_error 0 "result=*** ERROR: Invalid QV version! Please download fresh QV version! ***$nl" '' -- --version 20299 un20 x
+check help_lines 0 "prefix:qv_result=result${nl}qv_function=un20${nl}qv_parameters=input=*XVR FILE NAME${nl}qv_help=$help_title" '' -- help
+check old_host_help 0 "prefix:qv_help=qv_help=$help_title" '' -- --version 20299 help
+check trace_shows_calls 0 "result=A$nl" 'trace: qv_getdata \*KEY SPACE' -- --trace un20 '%41'
+check bad_option 2 '' 'unknown option --bogus' -- --bogus un20
+check bad_version 2 '' 'whole number' -- --version two un20
+check no_command 2 '' 'say help or un20' --
+check help_text 0 'prefix:usage: qvhost' '' -- --help
+check plugin_missing 3 '' 'plugin' -- --plugin "$tmp/none.dll" un20 x
+check callbacks_missing 4 '' 'callback module' -- --callbacks "$tmp/none.dll" un20 x
+
+echo "$passed passed, $failures failed"
+[[ $failures == 0 ]]
