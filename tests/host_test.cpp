@@ -93,6 +93,21 @@ TEST_F(HostLink, UnloadableModuleLeavesTheTableAsItWas) {
     EXPECT_EQ(host_table.getver, before.getver);
 }
 
+TEST_F(HostLink, BindingKeepsTheModuleLoaded) {
+    // A module no other test here binds: once bound, it stays loaded with its state after
+    // its only other user lets go of it. Unloaded, it would come back with no calls logged.
+    qvhost::CallbackModule module;
+    open(&module, QVCB_NO_GETDATA_FILE);
+    ASSERT_TRUE(bind_host(module.path().c_str()));
+    ASSERT_NE(host_table.getver, nullptr);
+    host_table.getver();
+    const std::string path = module.path();
+    module.close();
+    std::string error;
+    ASSERT_EQ(module.open(path, &error), qvhost::OpenStatus::ok) << error;
+    EXPECT_EQ(module.calls(), std::vector<std::string>{"qv_getver"});
+}
+
 struct GateCase {
     std::int32_t version;
     bool passes;

@@ -13,6 +13,11 @@
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#else
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 #endif
 
 namespace {
@@ -332,6 +337,69 @@ TEST_F(PluginTest, HelpRebindsForLaterUn20Calls) {
     EXPECT_EQ(b_.lines(), (Lines{kOldHostHelp, "result=b file"}))
         << "un20 uses the slots qv_help bound, without checking their version";
 }
+
+// ---- Running out of memory ----
+
+std::string repeated(const std::string& unit, std::size_t times) {
+    std::string all;
+    all.reserve(unit.size() * times);
+    for (std::size_t i = 0; i < times; ++i) all += unit;
+    return all;
+}
+
+#if defined(_WIN32)
+// A 32-bit process can't hold these result lines: about 3 GB, and past 4 GB.
+TEST_F(PluginTest, LineTooLargeForTheProcessEndsTheCallQuietly) {
+    static_assert(sizeof(void*) == 4, "the Windows build is 32-bit");
+    const std::string spaces = repeated("%20", 1000000);
+    for (const std::size_t space_size : {3000u, 5000u}) {
+        forget(&a_, {{"*XVR FILE NAME", spaces}, {"*KEY SPACE", std::string(space_size, '_')}});
+        un20(a_);
+        EXPECT_TRUE(a_.lines().empty()) << space_size;
+    }
+    forget(&a_, {{"*XVR FILE NAME", "a%20b"}});
+    un20(a_);
+    EXPECT_EQ(a_.lines(), Lines{"result=a b"});
+}
+#elif !defined(QUELDORA_SANITIZED)
+// Caps this process's address space a little above what it uses now, for one scope.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(std::size_t headroom) {
+        getrlimit(RLIMIT_AS, &saved_);
+        std::size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit cap = saved_;
+        cap.rlim_cur = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + headroom;
+        setrlimit(RLIMIT_AS, &cap);
+    }
+    ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &saved_); }
+
+private:
+    rlimit saved_;
+};
+
+TEST_F(PluginTest, OutOfMemoryEndsTheCallQuietly) {
+    constexpr std::size_t kMiB = 1024 * 1024;
+    un20(a_);
+    // The result line can't be allocated; then the copy of a plain input can't be made.
+    forget(&a_, {{"*XVR FILE NAME", repeated("%20", 2 * kMiB)}, {"*KEY SPACE", std::string(200, '_')}});
+    {
+        AddressSpaceCap cap(64 * kMiB);
+        un20(a_);
+    }
+    EXPECT_TRUE(a_.lines().empty());
+    forget(&a_, {{"*KEY INPUT", std::string(256 * kMiB, 'x')}});
+    {
+        AddressSpaceCap cap(64 * kMiB);
+        un20(a_);
+    }
+    EXPECT_TRUE(a_.lines().empty());
+    forget(&a_, {{"*XVR FILE NAME", "a%20b"}});
+    un20(a_);
+    EXPECT_EQ(a_.lines(), Lines{"result=a b"});
+}
+#endif
 
 #if defined(_WIN32)
 TEST(DllExports, OrdinalsNameTheEntryPoints) {
