@@ -1,6 +1,7 @@
-// Percent-escape decoding: a memchr scan for '%' over plain runs, a table lookup per escape.
+// Percent-escape decoding: a word-at-a-time scan for '%' (memchr on long runs), a table lookup per escape.
 #include "decode/decode_percent.h"
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -23,19 +24,37 @@ constexpr HexTable kHex;
 
 inline unsigned char hex_value(char c) { return kHex.value[static_cast<unsigned char>(c)]; }
 
+// Word-at-a-time scanning for '%'. The byte order decides which marked byte comes first.
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the word scan below assumes a little-endian machine"
+#endif
+
+constexpr int kWordsBeforeMemchr = 4;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+
+inline std::uint64_t load_word(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The top bit of each byte of word that is '%' is set, and possibly of later bytes too;
+// the lowest set bit is always exact.
+inline std::uint64_t percent_bytes(std::uint64_t word) {
+    const std::uint64_t x = word ^ (kEveryByte * '%');
+    return (x - kEveryByte) & ~x & (kEveryByte * 0x80);
+}
+
+inline int first_marked_byte(std::uint64_t marks) { return __builtin_ctzll(marks) / 8; }
+
 inline DecodeResult failure(const char* after_percent, std::size_t count) {
     return DecodeResult{false, 0, std::string_view(after_percent, count)};
 }
 
 }  // namespace
 
-bool decode_bound(std::string_view input, std::string_view space_text, std::size_t* bound) {
-    // An escape takes three input bytes (two at the very end) and gives one byte, or
-    // space_text for "%20"; only a space_text longer than three bytes can grow the text.
-    if (space_text.size() <= 3) {
-        *bound = input.size();
-        return true;
-    }
+bool decode_bound_growing(std::string_view input, std::string_view space_text, std::size_t* bound) {
+    // Each "%20" in the input is at most one escape that grows the text.
     std::size_t spaces = 0;
     const char* p = input.data();
     const char* const end = p + input.size();
@@ -62,18 +81,46 @@ DecodeResult decode_percent_into(std::string_view input, std::string_view space_
     const char* const end = p + input.size();
     char* o = out;
     while (p < end) {
-        const void* hit = std::memchr(p, '%', static_cast<std::size_t>(end - p));
-        const char* const run_end = hit == nullptr ? end : static_cast<const char*>(hit);
-        const std::size_t run = static_cast<std::size_t>(run_end - p);
-        if (run != 0) std::memcpy(o, p, run);
-        o += run;
-        p = run_end;
+        // Plain bytes. Short runs go eight at a time: each word is stored whole, then the
+        // output advances only past the bytes before its first '%'. That store stays within
+        // the bound, since output so far plus input left never exceeds it. A run that goes
+        // on past a few words is left to memchr and memcpy; the last few bytes go one by one.
+        int clean_words = 0;
+        while (end - p >= 8 && clean_words < kWordsBeforeMemchr) {
+            const std::uint64_t word = load_word(p);
+            std::memcpy(o, &word, 8);
+            const std::uint64_t percents = percent_bytes(word);
+            if (percents != 0) {
+                const int before = first_marked_byte(percents);
+                p += before;
+                o += before;
+                goto escapes;
+            }
+            p += 8;
+            o += 8;
+            ++clean_words;
+        }
+        if (end - p < 8) {
+            while (p < end && *p != '%') *o++ = *p++;
+        } else {
+            const void* hit = std::memchr(p, '%', static_cast<std::size_t>(end - p));
+            const char* const run_end = hit == nullptr ? end : static_cast<const char*>(hit);
+            const std::size_t run = static_cast<std::size_t>(run_end - p);
+            if (run != 0) std::memcpy(o, p, run);
+            o += run;
+            p = run_end;
+        }
+    escapes:
         // Escapes often come in groups (%C3%A9): stay here while they follow one another.
         while (p < end && *p == '%') {
             const std::size_t after = static_cast<std::size_t>(end - p) - 1;
             if (after >= 2) {
                 if (p[1] == '2' && p[2] == '0') {
-                    if (!space_text.empty()) std::memcpy(o, space_text.data(), space_text.size());
+                    if (space_text.size() == 1) {
+                        *o = space_text[0];
+                    } else if (!space_text.empty()) {
+                        std::memcpy(o, space_text.data(), space_text.size());
+                    }
                     o += space_text.size();
                 } else {
                     const unsigned char hi = hex_value(p[1]);

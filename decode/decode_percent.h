@@ -15,9 +15,20 @@ struct DecodeResult {
     std::string_view bad;
 };
 
+// decode_bound for a space_text longer than three bytes, which may make the text grow.
+bool decode_bound_growing(std::string_view input, std::string_view space_text, std::size_t* bound);
+
 // Writes to *bound the most bytes decode_percent_into can write for these texts.
 // Returns false, leaving *bound alone, when that number does not fit in a size_t.
-bool decode_bound(std::string_view input, std::string_view space_text, std::size_t* bound);
+inline bool decode_bound(std::string_view input, std::string_view space_text, std::size_t* bound) {
+    // An escape takes three input bytes (two at the very end) and gives one byte, or
+    // space_text for "%20"; only a space_text longer than three bytes can grow the text.
+    if (space_text.size() <= 3) {
+        *bound = input.size();
+        return true;
+    }
+    return decode_bound_growing(input, space_text, bound);
+}
 
 // Decodes input into out, which must hold decode_bound bytes: each "%20" becomes space_text,
 // each other '%' with one or two hex digits after it (fewer only at the end) becomes the

@@ -26,9 +26,17 @@ std::string_view host_text(const char* text) {
     return text == nullptr ? std::string_view() : std::string_view(text);
 }
 
+// Copies a non-empty host text into *copy and views the copy; views "" otherwise, so
+// the usual call, with no parameters given, copies nothing.
+std::string_view copy_host_text(const char* text, std::string* copy) {
+    if (text == nullptr || *text == '\0') return std::string_view();
+    copy->assign(text);
+    return std::string_view(copy->c_str(), copy->size());
+}
+
 // Decodes input straight into the result line and sends it. Sends nothing when the
 // input holds a malformed escape or the line can't be held in memory.
-void send_result(qv_setdata_fn send, std::string_view input, std::string_view space_text) {
+inline void send_result(qv_setdata_fn send, std::string_view input, std::string_view space_text) {
     std::size_t bound = 0;
     if (!decode_bound(input, space_text, &bound)) return;
     if (bound > static_cast<std::size_t>(-1) - kResultKeySize - 1) return;
@@ -62,13 +70,16 @@ void decode_call(const char* file_name) {
     const qv_setdata_fn send = host_table.setdata;
     if (get == nullptr || send == nullptr) return;
 
-    // Each host text is copied, or fully used, before the next host call.
-    std::string input(host_text(get("*KEY INPUT")));
-    std::string space_text(host_text(get("*KEY SPACE")));
+    // Each host text is copied, or fully used, before the next host call. Both views
+    // end in a NUL, as the look-up key must.
+    std::string input_copy;
+    std::string space_copy;
+    std::string_view input = copy_host_text(get("*KEY INPUT"), &input_copy);
+    std::string_view space_text = copy_host_text(get("*KEY SPACE"), &space_copy);
     if (space_text.empty()) space_text = " ";
     if (input.empty()) input = "*XVR FILE NAME";
     if (input[0] == '*') {
-        const std::string_view item = host_text(get(input.c_str()));
+        const std::string_view item = host_text(get(input.data()));
         if (!item.empty()) {
             send_result(send, item, space_text);
             return;

@@ -1,0 +1,75 @@
+// decode_percent against the plain reference decoder on many generated texts (fixed seeds).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "decode/decode_percent.h"
+#include "reference_decode.h"
+
+namespace {
+
+// A small, fully specified generator, so every platform sees the same texts.
+class Generator {
+public:
+    explicit Generator(std::uint64_t seed) : state_(seed) {}
+    std::uint32_t next() {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>(state_ >> 33);
+    }
+    std::size_t below(std::size_t n) { return next() % n; }
+
+    // Texts rich in what the decoder looks at: '%', hex digits of both cases, "20",
+    // near-misses, NUL and high bytes, long plain runs, and every possible ending.
+    std::string text(std::size_t max_size) {
+        static const char* const kPieces[] = {
+            "%", "%2", "%20", "%41", "%4a", "%C3%A9", "%zz", "%%", "2", "0", "a", "F", "g",
+            "+", " ", "%0", "%FF", "x", "%2%", "%20%20", "*"};
+        std::string s;
+        const std::size_t size = below(max_size + 1);
+        while (s.size() < size) {
+            switch (below(6)) {
+                case 0: s += static_cast<char>(below(256)); break;
+                case 1: s.append(below(40), static_cast<char>('a' + below(26))); break;
+                default: s += kPieces[below(sizeof kPieces / sizeof kPieces[0])]; break;
+            }
+        }
+        return s;
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+void expect_same(const std::string& input, const std::string& space_text) {
+    const reference::Outcome want = reference::decode(input, space_text);
+    const queldora::DecodeOutcome got = queldora::decode_percent(input, space_text);
+    ASSERT_EQ(got.ok, want.ok) << testing::PrintToString(input);
+    ASSERT_EQ(got.text, want.text) << testing::PrintToString(input);
+}
+
+TEST(Differential, ShortTexts) {
+    Generator g(20300);
+    for (int i = 0; i < 200000; ++i) {
+        const std::string space_text = g.below(4) == 0 ? g.text(12) : " ";
+        expect_same(g.text(48), space_text);
+    }
+}
+
+TEST(Differential, LongTexts) {
+    Generator g(42);
+    for (int i = 0; i < 300; ++i) expect_same(g.text(20000), g.below(3) == 0 ? g.text(200) : "_");
+}
+
+TEST(Differential, EveryTwoByteEscape) {
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            const std::string tail{static_cast<char>(a), static_cast<char>(b)};
+            expect_same("x%" + tail + "y", "<>");
+            expect_same("%" + tail, " ");
+        }
+        expect_same(std::string("ab%") + static_cast<char>(a), " ");
+    }
+}
+
+}  // namespace
