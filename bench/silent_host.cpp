@@ -16,11 +16,9 @@ std::string captured;
 
 extern "C" {
 
-// The one key it knows is told apart by its length first, as a hash table would.
+// The one key it knows is told apart by its second byte first, as a hash would.
 SILENT_EXPORT const char* qv_getdata(const char* key) {
-    static const char kFileNameKey[] = "*XVR FILE NAME";
-    const bool known = std::strlen(key) == sizeof kFileNameKey - 1 &&
-                       std::memcmp(key, kFileNameKey, sizeof kFileNameKey - 1) == 0;
+    const bool known = key[0] != '\0' && key[1] == 'X' && std::strcmp(key, "*XVR FILE NAME") == 0;
     return known ? file_name : "";
 }
 

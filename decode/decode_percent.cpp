@@ -1,4 +1,4 @@
-// Percent-escape decoding: a word-at-a-time scan for '%' (memchr on long runs), a table lookup per escape.
+// Percent-escape decoding: plain runs copied bytewise, then by words, then by memchr; a table lookup per escape.
 #include "decode/decode_percent.h"
 
 #include <cstdint>
@@ -29,6 +29,7 @@ inline unsigned char hex_value(char c) { return kHex.value[static_cast<unsigned 
 #error "the word scan below assumes a little-endian machine"
 #endif
 
+constexpr int kBytesBeforeWords = 8;
 constexpr int kWordsBeforeMemchr = 4;
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
 
@@ -80,60 +81,68 @@ DecodeResult decode_percent_into(std::string_view input, std::string_view space_
     const char* p = input.data();
     const char* const end = p + input.size();
     char* o = out;
-    while (p < end) {
-        // Plain bytes. Short runs go eight at a time: each word is stored whole, then the
-        // output advances only past the bytes before its first '%'. That store stays within
-        // the bound, since output so far plus input left never exceeds it. A run that goes
-        // on past a few words is left to memchr and memcpy; the last few bytes go one by one.
-        int clean_words = 0;
-        while (end - p >= 8 && clean_words < kWordsBeforeMemchr) {
-            const std::uint64_t word = load_word(p);
-            std::memcpy(o, &word, 8);
-            const std::uint64_t percents = percent_bytes(word);
-            if (percents != 0) {
-                const int before = first_marked_byte(percents);
-                p += before;
-                o += before;
-                goto escapes;
-            }
-            p += 8;
-            o += 8;
-            ++clean_words;
+    for (;;) {
+        // Plain bytes. The first few go one by one, which suits the short runs between
+        // escapes in names. A longer run goes eight at a time: each word is stored whole,
+        // then the output advances only past the bytes before its first '%'; that store
+        // stays within the bound, since output so far plus input left never exceeds it.
+        // A run longer still is left to memchr and memcpy.
+        int copied = 0;
+        while (p < end && *p != '%' && copied < kBytesBeforeWords) {
+            *o++ = *p++;
+            ++copied;
         }
-        if (end - p < 8) {
-            while (p < end && *p != '%') *o++ = *p++;
-        } else {
-            const void* hit = std::memchr(p, '%', static_cast<std::size_t>(end - p));
-            const char* const run_end = hit == nullptr ? end : static_cast<const char*>(hit);
-            const std::size_t run = static_cast<std::size_t>(run_end - p);
-            if (run != 0) std::memcpy(o, p, run);
-            o += run;
-            p = run_end;
-        }
-    escapes:
-        // Escapes often come in groups (%C3%A9): stay here while they follow one another.
-        while (p < end && *p == '%') {
-            const std::size_t after = static_cast<std::size_t>(end - p) - 1;
-            if (after >= 2) {
-                if (p[1] == '2' && p[2] == '0') {
-                    if (space_text.size() == 1) {
-                        *o = space_text[0];
-                    } else if (!space_text.empty()) {
-                        std::memcpy(o, space_text.data(), space_text.size());
-                    }
-                    o += space_text.size();
-                } else {
-                    const unsigned char hi = hex_value(p[1]);
-                    const unsigned char lo = hex_value(p[2]);
-                    if ((hi | lo) == kNotHex) return failure(p + 1, 2);
-                    *o++ = static_cast<char>((hi << 4) | lo);
+        if (copied == kBytesBeforeWords) {
+            int words = 0;
+            while (end - p >= 8 && words < kWordsBeforeMemchr) {
+                const std::uint64_t word = load_word(p);
+                std::memcpy(o, &word, 8);
+                const std::uint64_t percents = percent_bytes(word);
+                if (percents != 0) {
+                    const int before = first_marked_byte(percents);
+                    p += before;
+                    o += before;
+                    goto escape;
                 }
-                p += 3;
-            } else {
+                p += 8;
+                o += 8;
+                ++words;
+            }
+            if (words == kWordsBeforeMemchr) {
+                const void* hit = std::memchr(p, '%', static_cast<std::size_t>(end - p));
+                const char* const run_end = hit == nullptr ? end : static_cast<const char*>(hit);
+                const std::size_t run = static_cast<std::size_t>(run_end - p);
+                if (run != 0) std::memcpy(o, p, run);
+                o += run;
+                p = run_end;
+            }
+            continue;  // the byte loop above finishes a run the words left short
+        }
+        if (p == end) break;
+    escape:
+        // *p is '%'. Escapes often come in groups (%C3%A9): the next is taken at once.
+        {
+            const std::size_t after = static_cast<std::size_t>(end - p) - 1;
+            if (after < 2) {
                 if (after == 0 || hex_value(p[1]) == kNotHex) return failure(p + 1, after);
                 *o++ = static_cast<char>(hex_value(p[1]));
-                p = end;
+                break;
             }
+            if (p[1] == '2' && p[2] == '0') {
+                if (space_text.size() == 1) {
+                    *o = space_text[0];
+                } else if (!space_text.empty()) {
+                    std::memcpy(o, space_text.data(), space_text.size());
+                }
+                o += space_text.size();
+            } else {
+                const unsigned char hi = hex_value(p[1]);
+                const unsigned char lo = hex_value(p[2]);
+                if ((hi | lo) == kNotHex) return failure(p + 1, 2);
+                *o++ = static_cast<char>((hi << 4) | lo);
+            }
+            p += 3;
+            if (p < end && *p == '%') goto escape;
         }
     }
     return DecodeResult{true, static_cast<std::size_t>(o - out), std::string_view()};

@@ -22,24 +22,28 @@ constexpr std::size_t kResultKeySize = sizeof kResultKey - 1;
 // Lines up to this size are built on the stack, so a typical call allocates nothing.
 constexpr std::size_t kStackLineSize = 1024;
 
+// The longest line, NUL included, that a 32-bit host can take: its lengths are signed
+// 32-bit. A longer one is refused the same way on every build.
+constexpr std::size_t kMaxLineSize = 0x7FFFFFFF;
+
 std::string_view host_text(const char* text) {
     return text == nullptr ? std::string_view() : std::string_view(text);
 }
 
 // Copies a non-empty host text into *copy and views the copy; views "" otherwise, so
 // the usual call, with no parameters given, copies nothing.
-std::string_view copy_host_text(const char* text, std::string* copy) {
+inline std::string_view copy_host_text(const char* text, std::string* copy) {
     if (text == nullptr || *text == '\0') return std::string_view();
     copy->assign(text);
     return std::string_view(copy->c_str(), copy->size());
 }
 
 // Decodes input straight into the result line and sends it. Sends nothing when the
-// input holds a malformed escape or the line can't be held in memory.
+// input holds a malformed escape or the line is too long to build or to pass on.
 inline void send_result(qv_setdata_fn send, std::string_view input, std::string_view space_text) {
     std::size_t bound = 0;
     if (!decode_bound(input, space_text, &bound)) return;
-    if (bound > static_cast<std::size_t>(-1) - kResultKeySize - 1) return;
+    if (bound > kMaxLineSize - kResultKeySize - 1) return;
     const std::size_t line_size = kResultKeySize + bound + 1;
 
     char stack_line[kStackLineSize];
