@@ -36,6 +36,9 @@ struct HostState {
     std::vector<std::string> lines;
     std::vector<std::string> calls;
     std::size_t silent_lines = 0;
+    std::string reentry_key;
+    qvcb_entry_fn reentry = nullptr;
+    std::string reentry_file;
 };
 
 HostState& state() {
@@ -49,8 +52,16 @@ void record_call(HostState& s, std::string call) {
 
 [[maybe_unused]] const char* QV_STDCALL getdata(const char* key) {
     HostState& s = state();
-    std::lock_guard<std::mutex> hold(s.lock);
+    std::unique_lock<std::mutex> hold(s.lock);
     record_call(s, std::string("qv_getdata ") + key);
+    if (s.reentry != nullptr && s.reentry_key == key) {
+        const qvcb_entry_fn entry = s.reentry;
+        const std::string file = s.reentry_file;
+        s.reentry = nullptr;
+        hold.unlock();  // the plugin calls back in here
+        entry(file.c_str());
+        hold.lock();
+    }
     auto found = s.items.find(key);
     return found == s.items.end() ? nullptr : found->second.c_str();
 }
@@ -100,6 +111,7 @@ QVCB_EXPORT void qvcb_reset(void) {
     s.lines.clear();
     s.calls.clear();
     s.silent_lines = 0;
+    s.reentry = nullptr;
 }
 
 QVCB_EXPORT void qvcb_set_version(std::int32_t version) {
@@ -116,6 +128,14 @@ QVCB_EXPORT void qvcb_set_item(const char* key, const char* value) {
     } else {
         s.items[key] = value;
     }
+}
+
+QVCB_EXPORT void qvcb_set_reentry(const char* key, qvcb_entry_fn entry, const char* file_name) {
+    HostState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.reentry_key = key;
+    s.reentry = entry;
+    s.reentry_file = file_name;
 }
 
 QVCB_EXPORT void qvcb_set_recording(int on) {

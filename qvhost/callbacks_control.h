@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/host_api.h"
+
 extern "C" {
 // Forgets every item, line and call; version back to 20300; recording on.
 typedef void (*qvcb_reset_fn)(void);
@@ -17,4 +19,8 @@ typedef void (*qvcb_set_recording_fn)(int on);
 // "qv_setdata LINE", "qv_getver"), in order. Texts stay valid until the next reset.
 typedef std::size_t (*qvcb_count_fn)(void);
 typedef const char* (*qvcb_text_fn)(std::size_t index);
+// The next time qv_getdata is asked for key, it first calls entry(file_name), as a host
+// that calls back into the plugin from inside a callback would. Once only.
+typedef void(QV_STDCALL* qvcb_entry_fn)(const char* file_name);
+typedef void (*qvcb_set_reentry_fn)(const char* key, qvcb_entry_fn entry, const char* file_name);
 }

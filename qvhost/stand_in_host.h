@@ -33,6 +33,9 @@ public:
     void set_item(const std::string& key, const std::string& value) const;
     void remove_item(const std::string& key) const { set_item_(key.c_str(), nullptr); }
     void set_recording(bool on) const { set_recording_(on ? 1 : 0); }
+    void set_reentry(const std::string& key, qvcb_entry_fn entry, const std::string& file) const {
+        set_reentry_(key.c_str(), entry, file.c_str());
+    }
 
     std::size_t line_count() const { return line_count_(); }
     std::vector<std::string> lines() const { return texts(line_count_, line_); }
@@ -47,6 +50,7 @@ private:
     qvcb_set_version_fn set_version_ = nullptr;
     qvcb_set_item_fn set_item_ = nullptr;
     qvcb_set_recording_fn set_recording_ = nullptr;
+    qvcb_set_reentry_fn set_reentry_ = nullptr;
     qvcb_count_fn line_count_ = nullptr;
     qvcb_text_fn line_ = nullptr;
     qvcb_count_fn call_count_ = nullptr;
@@ -65,12 +69,14 @@ public:
     // Unloads it; a later open starts it afresh, as a new process would.
     void close();
 
-    void help(const char* module_file) const { help_(module_file); }
-    void un20(const char* module_file) const { un20_(module_file); }
-
-private:
     typedef void(QV_STDCALL* entry_fn)(const char* file_name);
 
+    void help(const char* module_file) const { help_(module_file); }
+    void un20(const char* module_file) const { un20_(module_file); }
+    entry_fn help_entry() const { return help_; }
+    entry_fn un20_entry() const { return un20_; }
+
+private:
     void* library_ = nullptr;
     entry_fn help_ = nullptr;
     entry_fn un20_ = nullptr;

@@ -1,14 +1,12 @@
-// The built plugin library, loaded afresh for each test as a host process would load it,
-// driven through callback modules whose version, items and exports each test picks.
+// The built plugin library driven through callback modules whose version, items and
+// exports each test picks.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "queldora/contact.h"
-#include "qvhost/stand_in_host.h"
-#include "test_modules.h"
+#include "plugin_fixture.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -21,59 +19,6 @@
 #endif
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-const char kVersionError[] =
-    "result=*** ERROR: Invalid QV version! Please download fresh QV version! ***";
-
-const std::string kTitle =
-    "QUELDORA 1.0 plugin for QV v2.03. Contacts: " QUELDORA_CONTACT_TEXT ".";
-
-const std::string kFullHelp = "qv_help=" + kTitle +
-                              "\r\n\r\nFunction name: un20"
-                              "\r\nResult key: result"
-                              "\r\nOptional parameter: input (default=*XVR FILE NAME)"
-                              "\r\nOptional parameter: space (default=space)";
-
-const std::string kOldHostHelp = "qv_help=qv_help=" + kTitle +
-                                 "\r\n\r\nYour QV version is too old, please download fresh version!"
-                                 "\r\n(the updates are free for registered users)";
-
-const Lines kRegistration = {"qv_result=result", "qv_function=un20",
-                             "qv_parameters=input=*XVR FILE NAME", kFullHelp};
-
-class PluginTest : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_EQ(plugin_.open(module_path(QUELDORA_PLUGIN_FILE), &error), qvhost::OpenStatus::ok)
-            << error;
-        open(&a_, QVCALLBACKS_FILE);
-        open(&b_, QVCB_ALT_FILE);
-    }
-
-    static void open(qvhost::CallbackModule* module, const char* file) {
-        std::string error;
-        ASSERT_EQ(module->open(module_path(file), &error), qvhost::OpenStatus::ok) << error;
-        module->reset();
-    }
-
-    void un20(const qvhost::CallbackModule& host) { plugin_.un20(host.path().c_str()); }
-    void help(const qvhost::CallbackModule& host) { plugin_.help(host.path().c_str()); }
-
-    // Forgets what the host saw so far, keeping its items and version.
-    static void forget(qvhost::CallbackModule* host, const std::map<std::string, std::string>& items,
-                       int version = 20300) {
-        host->reset();
-        host->set_version(version);
-        for (const auto& item : items) host->set_item(item.first, item.second);
-    }
-
-    qvhost::Plugin plugin_;
-    qvhost::CallbackModule a_;
-    qvhost::CallbackModule b_;
-};
 
 // ---- What un20 decodes, with which parameters ----
 
