@@ -42,8 +42,8 @@ struct HostState {
 };
 
 HostState& state() {
-    static HostState* s = new HostState;  // never destroyed: callbacks may outlive statics
-    return *s;
+    static HostState s;
+    return s;
 }
 
 void record_call(HostState& s, std::string call) {

@@ -113,6 +113,8 @@ struct GateCase {
     bool passes;
 };
 
+void PrintTo(const GateCase& c, std::ostream* os) { *os << c.version; }
+
 class VersionGate : public HostLink, public testing::WithParamInterface<GateCase> {};
 
 TEST_P(VersionGate, ComparesSignedAgainst20300CallingGetverOnce) {

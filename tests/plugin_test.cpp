@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #endif
 
@@ -285,7 +286,7 @@ TEST_F(PluginTest, HelpRebindsForLaterUn20Calls) {
 
 // ---- Running out of memory ----
 
-std::string repeated(const std::string& unit, std::size_t times) {
+[[maybe_unused]] std::string repeated(const std::string& unit, std::size_t times) {
     std::string all;
     all.reserve(unit.size() * times);
     for (std::size_t i = 0; i < times; ++i) all += unit;
@@ -325,6 +326,9 @@ private:
 };
 
 TEST_F(PluginTest, OutOfMemoryEndsTheCallQuietly) {
+    if (std::getenv("QUELDORA_UNDER_VALGRIND") != nullptr) {
+        GTEST_SKIP() << "valgrind aborts where a failed allocation would throw";
+    }
     constexpr std::size_t kMiB = 1024 * 1024;
     un20(a_);
     // The result line can't be allocated; then the copy of a plain input can't be made.
