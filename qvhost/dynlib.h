@@ -17,7 +17,8 @@ void dynlib_close(void* library);
 // The folder of the running program, ending in its path separator.
 std::string program_dir();
 
-// Makes standard output take bytes as they are (no CR added before LF).
-void set_binary_stdout();
+// Makes standard output and error take bytes as they are (no CR added before LF) and,
+// on a Windows console, show UTF-8 until the program ends.
+void prepare_output();
 
 }  // namespace qvhost

@@ -29,6 +29,6 @@ std::string program_dir() {
     return path.substr(0, path.rfind('/') + 1);
 }
 
-void set_binary_stdout() {}
+void prepare_output() {}
 
 }  // namespace qvhost

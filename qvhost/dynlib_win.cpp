@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "qvhost/dynlib.h"
@@ -33,9 +34,18 @@ std::string program_dir() {
     return full.substr(0, full.find_last_of("\\/") + 1);
 }
 
-void set_binary_stdout() {
+namespace {
+UINT console_code_page = 0;
+void restore_console_code_page() { SetConsoleOutputCP(console_code_page); }
+}  // namespace
+
+void prepare_output() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    console_code_page = GetConsoleOutputCP();
+    if (console_code_page != 0 && console_code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+        std::atexit(restore_console_code_page);
+    }
 }
 
 }  // namespace qvhost

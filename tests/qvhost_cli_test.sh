@@ -57,5 +57,21 @@ check help_text 0 'prefix:usage: qvhost' '' -- --help
 check plugin_missing 3 '' 'plugin' -- --plugin "$tmp/none.dll" un20 x
 check callbacks_missing 4 '' 'callback module' -- --callbacks "$tmp/none.dll" un20 x
 
+# un20 --dir: a folder of names, given to Windows builds as a Windows path (Z: is /).
+folder="$tmp/names"
+mkdir -p "$folder/sub%20folder"
+touch "$folder/My%20Song.mp3" "$folder/100%.txt" "$folder/b%41.txt"
+dir_arg=$folder
+[[ $qvhost == *.exe ]] && dir_arg="Z:${folder//\//\\}"
+arrow=$'\xE2\x86\x92'
+check dir_preview 1 "100%.txt $arrow (no result: '\$.t' is not a valid integer value)${nl}My%20Song.mp3 $arrow My Song.mp3${nl}b%41.txt $arrow bA.txt$nl" '' -- un20 --dir "$dir_arg"
+check dir_preview_space 1 "prefix:100%.txt $arrow (no result" '' -- --space=_ un20 --dir="$dir_arg"
+check dir_unreadable 6 '' "can't read folder" -- un20 --dir "$dir_arg/none"
+check dir_and_names 2 '' 'not both' -- un20 --dir "$dir_arg" x
+callbacks=$(ls "$dir"/qvcallbacks.dll "$dir"/qvcallbacks.so 2>/dev/null | head -n 1)
+check entry_point_missing 5 '' 'lacks an entry point' -- --plugin "$callbacks" help
+check options_after_command 0 "result=a_b$nl" '' -- un20 --space _ 'a%20b'
+check dash_dash_ends_options 0 "result=--a b$nl" '' -- un20 -- '--a%20b'
+
 echo "$passed passed, $failures failed"
 [[ $failures == 0 ]]

@@ -1,0 +1,136 @@
+// Parsing qvhost's command line.
+#include "qvhost/options.h"
+
+#include <cstdlib>
+
+namespace qvhost {
+
+const char kUsage[] =
+    "usage: qvhost [OPTION...] help\n"
+    "       qvhost [OPTION...] un20 [FILE_NAME...]\n"
+    "       qvhost [OPTION...] un20 --dir FOLDER\n"
+    "\n"
+    "Loads a QV plugin as the QV host would and calls its qv_help, or its un20 once for\n"
+    "each FILE_NAME (given to the plugin as the host's \"*XVR FILE NAME\" item), and prints\n"
+    "each line the plugin passes back. CR, LF, tab, backslash and bytes outside printable\n"
+    "ASCII are shown as \\r, \\n, \\t, \\\\ and \\xHH.\n"
+    "\n"
+    "options:\n"
+    "  --dir FOLDER       un20 on the name of each file in FOLDER, sorted, shown as\n"
+    "                     'old -> new' (renames nothing)     qvhost un20 --dir ~/Music\n"
+    "  --space TEXT       un20's \"space\" parameter: what %20 becomes (default: a blank)\n"
+    "                                                        qvhost --space _ un20 a%20b\n"
+    "  --input TEXT       un20's \"input\" parameter: the text to decode, or *ITEM to decode\n"
+    "                     a host item (default: *XVR FILE NAME)\n"
+    "                                                        qvhost --input 'x%41' un20\n"
+    "  --item KEY=VALUE   sets any other host data item\n"
+    "                     qvhost --input '*XVR TITLE' --item '*XVR TITLE=My%20Title' un20\n"
+    "  --version N        the number qv_getver reports (default: 20300, host 2.03)\n"
+    "                                                        qvhost --version 20299 help\n"
+    "  --plugin PATH      the plugin library (default: " QVHOST_PLUGIN_FILE " beside qvhost)\n"
+    "                                       qvhost --plugin ./" QVHOST_PLUGIN_FILE " help\n"
+    "  --callbacks PATH   the host's callback module (default: " QVHOST_CALLBACKS_FILE "\n"
+    "                     beside qvhost)\n"
+    "  --trace            also prints every callback call, on standard error\n"
+    "                                                        qvhost --trace un20 a%20b\n"
+    "  --raw              prints lines byte for byte, unescaped\n"
+    "  --help             shows this text\n"
+    "  --                 ends the options: qvhost un20 -- --odd-name.txt\n"
+    "\n"
+    "exit status:\n"
+    "  0  done\n"
+    "  1  an un20 call sent no result line (the reason is on standard error)\n"
+    "  2  bad usage\n"
+    "  3  the plugin didn't load\n"
+    "  4  the callback module didn't load\n"
+    "  5  the plugin lacks qv_help or un20\n"
+    "  6  the --dir folder can't be read\n";
+
+namespace {
+
+bool parse_version(const std::string& text, std::int32_t* version) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (*end != '\0' || value < INT32_MIN || value > INT32_MAX) return false;
+    *version = static_cast<std::int32_t>(value);
+    return true;
+}
+
+int fail(std::string* error, const std::string& why) {
+    *error = why;
+    return kBadUsage;
+}
+
+}  // namespace
+
+int parse_options(int argc, char** argv, Options* options, std::string* error) {
+    std::vector<std::string> words;
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (options_ended || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            words.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_ended = true;
+        } else if (arg == "--help") {
+            options->show_help = true;
+        } else if (arg == "--trace") {
+            options->trace = true;
+        } else if (arg == "--raw") {
+            options->raw = true;
+        } else {
+            std::string value;
+            const std::size_t equals = arg.find('=');
+            if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+                arg.resize(equals);
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                return fail(error, "option " + arg + " needs a value");
+            }
+            if (arg == "--plugin") {
+                options->plugin = value;
+            } else if (arg == "--callbacks") {
+                options->callbacks = value;
+            } else if (arg == "--dir") {
+                options->folder = value;
+            } else if (arg == "--version") {
+                if (!parse_version(value, &options->version)) {
+                    return fail(error, "--version takes a whole number, not '" + value + "'");
+                }
+            } else if (arg == "--input") {
+                options->items["*KEY INPUT"] = value;
+            } else if (arg == "--space") {
+                options->items["*KEY SPACE"] = value;
+            } else if (arg == "--item") {
+                const std::size_t split = value.find('=');
+                if (split == std::string::npos || split == 0) {
+                    return fail(error, "--item takes KEY=VALUE, not '" + value + "'");
+                }
+                options->items[value.substr(0, split)] = value.substr(split + 1);
+            } else {
+                return fail(error, "unknown option " + arg);
+            }
+        }
+    }
+    if (options->show_help) return kOk;
+    if (words.empty()) return fail(error, "say help or un20");
+    options->command = words[0];
+    options->file_names.assign(words.begin() + 1, words.end());
+    if (options->command != "help" && options->command != "un20") {
+        return fail(error, "unknown command '" + options->command + "'");
+    }
+    if (options->command == "help" && (!options->file_names.empty() || !options->folder.empty())) {
+        return fail(error, "help takes no file name and no --dir");
+    }
+    if (!options->folder.empty() && !options->file_names.empty()) {
+        return fail(error, "give file names or --dir, not both");
+    }
+    return kOk;
+}
+
+}  // namespace qvhost

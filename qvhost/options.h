@@ -1,0 +1,39 @@
+// qvhost's command line: what it asks for, parsed and checked.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qvhost {
+
+enum ExitCode {
+    kOk = 0,
+    kNoResult = 1,
+    kBadUsage = 2,
+    kPluginNotLoaded = 3,
+    kCallbacksNotLoaded = 4,
+    kEntryPointMissing = 5,
+    kFolderUnreadable = 6,
+};
+
+struct Options {
+    std::string plugin;
+    std::string callbacks;
+    std::int32_t version = 20300;
+    std::map<std::string, std::string> items;  // host data items, "*KEY INPUT" and the like
+    bool trace = false;
+    bool raw = false;
+    bool show_help = false;
+    std::string folder;  // un20 --dir: preview the names in this folder
+    std::string command;
+    std::vector<std::string> file_names;
+};
+
+extern const char kUsage[];
+
+// Parses argv into *options. Returns kOk, or kBadUsage with the reason in *error.
+int parse_options(int argc, char** argv, Options* options, std::string* error);
+
+}  // namespace qvhost
