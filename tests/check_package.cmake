@@ -1,0 +1,53 @@
+# Makes the release zip with CPack and checks what is inside it.
+# cmake -DCPACK=... -DBUILD_DIR=... -DZIP_NAME=... -P check_package.cmake
+execute_process(COMMAND ${CPACK} --config CPackConfig.cmake WORKING_DIRECTORY ${BUILD_DIR}
+    RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cpack failed: ${status}")
+endif()
+
+set(zip ${BUILD_DIR}/${ZIP_NAME})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+string(REPLACE "\n" ";" entries "${listing}")
+list(REMOVE_ITEM entries "" "tools/")
+list(SORT entries)
+set(expected LICENSE.txt README.txt queldora.dll tools/qvcallbacks.dll tools/qvhost.exe)
+if(NOT entries STREQUAL expected)
+    message(FATAL_ERROR "${ZIP_NAME} holds '${entries}', not '${expected}'")
+endif()
+
+set(unpacked ${BUILD_DIR}/package-check)
+file(REMOVE_RECURSE ${unpacked})
+file(MAKE_DIRECTORY ${unpacked})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${unpacked} RESULT_VARIABLE status)
+foreach(file queldora.dll qvhost.exe qvcallbacks.dll)
+    set(packed ${unpacked}/${file})
+    if(NOT file STREQUAL "queldora.dll")
+        set(packed ${unpacked}/tools/${file})
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${packed} ${BUILD_DIR}/bin/${file}
+        RESULT_VARIABLE different)
+    if(different)
+        message(FATAL_ERROR "${file} in the zip is not the one built")
+    endif()
+endforeach()
+
+file(READ ${unpacked}/README.txt readme)
+foreach(needed "Installing" "queldora.dll" "un20" "tools\\qvhost.exe")
+    string(FIND "${readme}" "${needed}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "README.txt lacks '${needed}'")
+    endif()
+endforeach()
+# Windows line ends (file(READ) drops CRs as text, so look at the bytes).
+file(READ ${unpacked}/README.txt readme_bytes HEX)
+string(FIND "${readme_bytes}" "6c617465720d0a3d3d" at)  # "later\r\n=="
+if(at EQUAL -1)
+    message(FATAL_ERROR "README.txt lacks Windows line ends")
+endif()
+file(READ ${unpacked}/LICENSE.txt licence_bytes HEX)
+string(FIND "${licence_bytes}" "4d4954204c6963656e73650d0a" at)  # "MIT License\r\n"
+if(NOT at EQUAL 0)
+    message(FATAL_ERROR "LICENSE.txt is not the MIT licence with Windows line ends")
+endif()
+message(STATUS "ok: ${ZIP_NAME} holds ${entries}")
