@@ -40,23 +40,27 @@ BENCH_PACKAGES=(libbenchmark-dev libcurl4-openssl-dev libboost-url1.81-dev)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 CHECK_PACKAGES=(valgrind)
 
-# configure_and_build DIR [CMAKE_ARGS...] -- [TARGETS...]
+# configure_and_build PRESET [CMAKE_ARGS...] -- [TARGETS...]: configures and builds with
+# one of CMakePresets.json's presets (its build folder is build-PRESET, or build for native).
 configure_and_build() {
-    local dir=$1 args=() targets=()
+    local preset=$1 args=() targets=()
     shift
     while [ $# -gt 0 ] && [ "$1" != -- ]; do args+=("$1"); shift; done
     [ $# -gt 0 ] && shift
     targets=("$@")
-    say "building $dir"
-    cmake -S "$ROOT" -B "$ROOT/$dir" "${args[@]}" >/dev/null
+    say "building $preset"
+    (cd "$ROOT" && cmake --preset "$preset" "${args[@]}" >/dev/null)
     if [ ${#targets[@]} = 0 ]; then
-        cmake --build "$ROOT/$dir" -j "$JOBS" >/dev/null
+        (cd "$ROOT" && cmake --build --preset "$preset" -j "$JOBS" >/dev/null)
     else
-        cmake --build "$ROOT/$dir" -j "$JOBS" --target "${targets[@]}" >/dev/null
+        (cd "$ROOT" && cmake --build --preset "$preset" -j "$JOBS" --target "${targets[@]}" >/dev/null)
     fi
 }
 
-WINDOWS_TOOLCHAIN=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/i686-w64-mingw32.cmake")
+# run_tests PRESET: the preset's whole ctest suite.
+run_tests() {
+    (cd "$ROOT" && ctest --preset "$1" -j "$JOBS")
+}
 
 # Starts Wine's services with their output going nowhere, so no program whose output
 # is being read leaves them holding its pipe; they linger a little after the last program.
