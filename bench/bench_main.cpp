@@ -38,8 +38,8 @@ std::vector<Input> make_inputs() {
     };
 }
 
-const char* const kImpls[] = {"memcpy", "curl_easy_unescape", "boost_url",
-                              "decode_percent_into", "un20"};
+const char* const kImpls[] = {"memcpy", "curl_easy_unescape", "boost_url", "decode_percent_into",
+                              "un20"};
 const char* const kPeers[] = {"curl_easy_unescape", "boost_url"};
 
 // Loads the plugin and the silent host once; the first un20 call binds.
@@ -67,12 +67,11 @@ struct PluginRig {
         return set_file_name != nullptr && capture != nullptr;
     }
 
-    std::string line_for(const std::string& text) {
+    std::string line_for(const std::string& text) const {
         set_file_name(text.c_str());
         capture(1);
         plugin.un20(host_path.c_str());
-        const std::string line = capture(0);
-        return line;
+        return capture(0);
     }
 };
 
@@ -106,47 +105,54 @@ void register_input(const Input& input) {
     const auto bytes = static_cast<std::int64_t>(text.size());
     const std::string prefix = std::string(input.name) + "/";
 
-    benchmark::RegisterBenchmark((prefix + "memcpy").c_str(), [&text, bytes](benchmark::State& state) {
-        std::vector<char> out(text.size() + 1);
-        for (auto _ : state) {
-            std::memcpy(out.data(), text.data(), text.size());
-            benchmark::DoNotOptimize(out.data());
-            benchmark::ClobberMemory();
-        }
-        state.SetBytesProcessed(state.iterations() * bytes);
-    });
-    benchmark::RegisterBenchmark((prefix + "curl_easy_unescape").c_str(), [&text, bytes](benchmark::State& state) {
-        for (auto _ : state) {
-            int size = 0;
-            char* out = curl_easy_unescape(curl, text.data(), static_cast<int>(text.size()), &size);
-            benchmark::DoNotOptimize(out);
-            curl_free(out);
-        }
-        state.SetBytesProcessed(state.iterations() * bytes);
-    });
-    benchmark::RegisterBenchmark((prefix + "boost_url").c_str(), [&text, bytes](benchmark::State& state) {
-        for (auto _ : state) {
-            std::string out = boost::urls::make_pct_string_view(text).value().decode();
-            benchmark::DoNotOptimize(out.data());
-        }
-        state.SetBytesProcessed(state.iterations() * bytes);
-    });
-    benchmark::RegisterBenchmark((prefix + "decode_percent_into").c_str(), [&text, bytes](benchmark::State& state) {
-        std::size_t bound = 0;
-        queldora::decode_bound(text, " ", &bound);
-        std::vector<char> out(bound + 1);
-        for (auto _ : state) {
-            const queldora::DecodeResult result = queldora::decode_percent_into(text, " ", out.data());
-            benchmark::DoNotOptimize(result.size);
-            benchmark::ClobberMemory();
-        }
-        state.SetBytesProcessed(state.iterations() * bytes);
-    });
-    benchmark::RegisterBenchmark((prefix + "un20").c_str(), [&text, bytes](benchmark::State& state) {
-        rig.set_file_name(text.c_str());
-        for (auto _ : state) rig.plugin.un20(rig.host_path.c_str());
-        state.SetBytesProcessed(state.iterations() * bytes);
-    });
+    benchmark::RegisterBenchmark((prefix + "memcpy").c_str(),
+                                 [&text, bytes](benchmark::State& state) {
+                                     std::vector<char> out(text.size() + 1);
+                                     for (auto _ : state) {
+                                         std::memcpy(out.data(), text.data(), text.size());
+                                         benchmark::DoNotOptimize(out.data());
+                                         benchmark::ClobberMemory();
+                                     }
+                                     state.SetBytesProcessed(state.iterations() * bytes);
+                                 });
+    benchmark::RegisterBenchmark(
+        (prefix + "curl_easy_unescape").c_str(), [&text, bytes](benchmark::State& state) {
+            for (auto _ : state) {
+                int size = 0;
+                char* out =
+                    curl_easy_unescape(curl, text.data(), static_cast<int>(text.size()), &size);
+                benchmark::DoNotOptimize(out);
+                curl_free(out);
+            }
+            state.SetBytesProcessed(state.iterations() * bytes);
+        });
+    benchmark::RegisterBenchmark(
+        (prefix + "boost_url").c_str(), [&text, bytes](benchmark::State& state) {
+            for (auto _ : state) {
+                std::string out = boost::urls::make_pct_string_view(text).value().decode();
+                benchmark::DoNotOptimize(out.data());
+            }
+            state.SetBytesProcessed(state.iterations() * bytes);
+        });
+    benchmark::RegisterBenchmark((prefix + "decode_percent_into").c_str(),
+                                 [&text, bytes](benchmark::State& state) {
+                                     std::size_t bound = 0;
+                                     queldora::decode_bound(text, " ", &bound);
+                                     std::vector<char> out(bound + 1);
+                                     for (auto _ : state) {
+                                         const queldora::DecodeResult result =
+                                             queldora::decode_percent_into(text, " ", out.data());
+                                         benchmark::DoNotOptimize(result.size);
+                                         benchmark::ClobberMemory();
+                                     }
+                                     state.SetBytesProcessed(state.iterations() * bytes);
+                                 });
+    benchmark::RegisterBenchmark((prefix + "un20").c_str(),
+                                 [&text, bytes](benchmark::State& state) {
+                                     rig.set_file_name(text.c_str());
+                                     for (auto _ : state) rig.plugin.un20(rig.host_path.c_str());
+                                     state.SetBytesProcessed(state.iterations() * bytes);
+                                 });
 }
 
 // Passes the runs to the console as usual and keeps each one's time per iteration.
@@ -157,7 +163,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                seconds[run.benchmark_name()] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -165,7 +172,8 @@ public:
 };
 
 void print_summary(const std::vector<Input>& inputs, const CollectingReporter& reporter) {
-    std::printf("\nspeed in GB/s (10^9 bytes of input per second); ratio = time / best peer's time\n");
+    std::printf(
+        "\nspeed in GB/s (10^9 bytes of input per second); ratio = time / best peer's time\n");
     std::printf("%-8s %10s", "input", "bytes");
     for (const char* impl : kImpls) std::printf(" %20s", impl);
     std::printf(" %12s %12s\n", "un20:peer", "decode:peer");

@@ -1,4 +1,5 @@
-// Percent-escape decoding: plain runs copied bytewise, then by words, then by memchr; a table lookup per escape.
+// Percent-escape decoding: plain runs copied bytewise, then by words, then by memchr; a table
+// lookup per escape.
 #include "decode/decode_percent.h"
 
 #include <cstdint>
@@ -11,9 +12,9 @@ namespace {
 constexpr unsigned char kNotHex = 0xFF;
 
 struct HexTable {
-    unsigned char value[256];
-    constexpr HexTable() : value{} {
-        for (int c = 0; c < 256; ++c) value[c] = kNotHex;
+    unsigned char value[256] = {};
+    constexpr HexTable() {
+        for (unsigned char& v : value) v = kNotHex;
         for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<unsigned char>(c - '0');
         for (int c = 'A'; c <= 'F'; ++c) value[c] = static_cast<unsigned char>(c - 'A' + 10);
         for (int c = 'a'; c <= 'f'; ++c) value[c] = static_cast<unsigned char>(c - 'a' + 10);
@@ -162,7 +163,7 @@ DecodeOutcome decode_percent(std::string_view input, std::string_view space_text
         throw std::length_error("decoded text too large");
     }
     text.resize(bound);
-    const DecodeResult result = decode_percent_into(input, space_text, &text[0]);
+    const DecodeResult result = decode_percent_into(input, space_text, text.data());
     if (!result.ok) return DecodeOutcome{false, failure_message(result.bad)};
     text.resize(result.size);
     return DecodeOutcome{true, std::move(text)};

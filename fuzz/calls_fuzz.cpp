@@ -12,9 +12,9 @@
 
 #include "host/host_table.h"
 #include "plugin_texts.h"
+#include "queldora/queldora.h"
 #include "qvhost/dynlib.h"
 #include "qvhost/stand_in_host.h"
-#include "queldora/queldora.h"
 #include "reference_decode.h"
 
 namespace {
@@ -25,9 +25,9 @@ struct ModuleKind {
 };
 
 const ModuleKind kKinds[] = {
-    {QVCALLBACKS_FILE, true, true, true},       {QVCB_ALT_FILE, true, true, true},
-    {QVCB_NONE_FILE, false, false, false},      {QVCB_NO_GETDATA_FILE, false, true, true},
-    {QVCB_NO_SETDATA_FILE, true, false, true},  {QVCB_NO_GETVER_FILE, true, true, false},
+    {QVCALLBACKS_FILE, true, true, true},      {QVCB_ALT_FILE, true, true, true},
+    {QVCB_NONE_FILE, false, false, false},     {QVCB_NO_GETDATA_FILE, false, true, true},
+    {QVCB_NO_SETDATA_FILE, true, false, true}, {QVCB_NO_GETVER_FILE, true, true, false},
 };
 constexpr int kModules = sizeof kKinds / sizeof kKinds[0];
 constexpr int kMissing = kModules;  // a module that can't be loaded
@@ -46,7 +46,8 @@ std::vector<Host>& hosts() {
         std::vector<Host> made(kModules);
         for (int i = 0; i < kModules; ++i) {
             std::string error;
-            if (made[i].module.open(qvhost::program_dir() + kKinds[i].file, &error) != qvhost::OpenStatus::ok) {
+            if (made[i].module.open(qvhost::program_dir() + kKinds[i].file, &error) !=
+                qvhost::OpenStatus::ok) {
                 std::abort();
             }
         }
@@ -107,7 +108,8 @@ struct Model {
 };
 
 std::string path_of(int chosen) {
-    return chosen == kMissing ? qvhost::program_dir() + "no-such-module.so" : hosts()[chosen].module.path();
+    return chosen == kMissing ? qvhost::program_dir() + "no-such-module.so"
+                              : hosts()[chosen].module.path();
 }
 
 }  // namespace

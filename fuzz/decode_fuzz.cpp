@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!queldora::decode_bound(input, space_text, &bound)) std::abort();
     // Exactly the bound, so AddressSanitizer sees any write past it.
     std::unique_ptr<char[]> out(new char[bound == 0 ? 1 : bound]);
-    const queldora::DecodeResult result = queldora::decode_percent_into(input, space_text, out.get());
+    const queldora::DecodeResult result =
+        queldora::decode_percent_into(input, space_text, out.get());
     if (result.ok != want.ok || result.size > bound) std::abort();
     if (result.ok && std::string_view(out.get(), result.size) != want.text) std::abort();
     return 0;

@@ -12,8 +12,10 @@ bool bind_host(const char* file_name) {
     void* module = platform_load_module(file_name);
     if (module == nullptr) return false;
     // The casts only restore each export's real type; a null stays null.
-    host_table.getdata = reinterpret_cast<qv_getdata_fn>(platform_find_export(module, "qv_getdata"));
-    host_table.setdata = reinterpret_cast<qv_setdata_fn>(platform_find_export(module, "qv_setdata"));
+    host_table.getdata =
+        reinterpret_cast<qv_getdata_fn>(platform_find_export(module, "qv_getdata"));
+    host_table.setdata =
+        reinterpret_cast<qv_setdata_fn>(platform_find_export(module, "qv_setdata"));
     host_table.getver = reinterpret_cast<qv_getver_fn>(platform_find_export(module, "qv_getver"));
     return true;
 }

@@ -1,4 +1,5 @@
-// Windows implementation of the host link's platform services, over LoadLibraryA and GetProcAddress.
+// Windows implementation of the host link's platform services, over LoadLibraryA and
+// GetProcAddress.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 

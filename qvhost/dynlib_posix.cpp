@@ -23,7 +23,7 @@ void dynlib_close(void* library) { dlclose(library); }
 
 std::string program_dir() {
     std::string path(4096, '\0');
-    const ssize_t size = readlink("/proc/self/exe", &path[0], path.size());
+    const ssize_t size = readlink("/proc/self/exe", path.data(), path.size());
     if (size <= 0) return "./";
     path.resize(static_cast<std::size_t>(size));
     return path.substr(0, path.rfind('/') + 1);

@@ -19,7 +19,9 @@ namespace {
 
 using qvhost::Options;
 
-std::string shown(const std::string& text, bool raw) { return raw ? text : qvhost::visible_text(text); }
+std::string shown(const std::string& text, bool raw) {
+    return raw ? text : qvhost::visible_text(text);
+}
 
 std::string item_value(const std::map<std::string, std::string>& items, const std::string& key) {
     auto found = items.find(key);
@@ -48,7 +50,8 @@ std::string explain_missing_result(const std::map<std::string, std::string>& ite
 
 class Session {
 public:
-    Session(const Options& options, const qvhost::Plugin& plugin, const qvhost::CallbackModule& host)
+    Session(const Options& options, const qvhost::Plugin& plugin,
+            const qvhost::CallbackModule& host)
         : options_(options), plugin_(plugin), host_(host) {}
 
     // Calls the entry point once; returns the lines it sent.
@@ -67,12 +70,14 @@ public:
             }
         }
         const std::vector<std::string> lines = host_.lines();
-        return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(lines_before), lines.end());
+        return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(lines_before),
+                                        lines.end());
     }
 
     // un20 with name (if any) as the host's file name. *lines gets what it sent; returns
     // whether a result line came, with its value, or else the failure's message, in *value.
-    bool un20_for(const std::string* name, std::vector<std::string>* lines, std::string* value) const {
+    bool un20_for(const std::string* name, std::vector<std::string>* lines,
+                  std::string* value) const {
         std::map<std::string, std::string> items = options_.items;
         if (name != nullptr) {
             items["*XVR FILE NAME"] = *name;
@@ -112,7 +117,8 @@ int run_un20(const Options& options, const Session& session) {
         const bool ok = session.un20_for(name, &lines, &value);
         print_lines(lines, options.raw);
         if (!ok) {
-            std::fprintf(stderr, "qvhost: un20 sent no result line%s%s: %s\n", name != nullptr ? " for " : "",
+            std::fprintf(stderr, "qvhost: un20 sent no result line%s%s: %s\n",
+                         name != nullptr ? " for " : "",
                          name != nullptr ? qvhost::visible_text(*name).c_str() : "", value.c_str());
             status = qvhost::kNoResult;
         }
@@ -124,8 +130,8 @@ int run_un20(const Options& options, const Session& session) {
 int preview_folder(const Options& options, const Session& session) {
     std::vector<std::string> names;
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(options.folder, error), end; !error && entry != end;
-         entry.increment(error)) {
+    for (std::filesystem::directory_iterator entry(options.folder, error), end;
+         !error && entry != end; entry.increment(error)) {
         if (!entry->is_directory(error)) names.push_back(entry->path().filename().string());
     }
     if (error) {
@@ -139,7 +145,8 @@ int preview_folder(const Options& options, const Session& session) {
         std::vector<std::string> lines;
         std::string value;
         if (session.un20_for(&name, &lines, &value)) {
-            std::printf("%s \xE2\x86\x92 %s\n", shown(name, options.raw).c_str(), shown(value, options.raw).c_str());
+            std::printf("%s \xE2\x86\x92 %s\n", shown(name, options.raw).c_str(),
+                        shown(value, options.raw).c_str());
         } else {
             std::printf("%s \xE2\x86\x92 (no result: %s)\n", shown(name, options.raw).c_str(),
                         shown(value, options.raw).c_str());
@@ -172,8 +179,8 @@ int main(int argc, char** argv) {
 
     qvhost::CallbackModule host;
     if (host.open(options.callbacks, &error) != qvhost::OpenStatus::ok) {
-        std::fprintf(stderr, "qvhost: callback module %s didn't load: %s\n", options.callbacks.c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "qvhost: callback module %s didn't load: %s\n",
+                     options.callbacks.c_str(), error.c_str());
         return qvhost::kCallbacksNotLoaded;
     }
     qvhost::Plugin plugin;

@@ -27,9 +27,12 @@ const char kUsage[] =
     "                     qvhost --input '*XVR TITLE' --item '*XVR TITLE=My%20Title' un20\n"
     "  --version N        the number qv_getver reports (default: 20300, host 2.03)\n"
     "                                                        qvhost --version 20299 help\n"
-    "  --plugin PATH      the plugin library (default: " QVHOST_PLUGIN_FILE " beside qvhost)\n"
-    "                                       qvhost --plugin ./" QVHOST_PLUGIN_FILE " help\n"
-    "  --callbacks PATH   the host's callback module (default: " QVHOST_CALLBACKS_FILE "\n"
+    "  --plugin PATH      the plugin library (default: " QVHOST_PLUGIN_FILE
+    " beside qvhost)\n"
+    "                                       qvhost --plugin ./" QVHOST_PLUGIN_FILE
+    " help\n"
+    "  --callbacks PATH   the host's callback module (default: " QVHOST_CALLBACKS_FILE
+    "\n"
     "                     beside qvhost)\n"
     "  --trace            also prints every callback call, on standard error\n"
     "                                                        qvhost --trace un20 a%20b\n"

@@ -10,10 +10,18 @@ std::string visible_text(std::string_view text) {
     for (const char c : text) {
         const unsigned char byte = static_cast<unsigned char>(c);
         switch (c) {
-            case '\r': shown += "\\r"; break;
-            case '\n': shown += "\\n"; break;
-            case '\t': shown += "\\t"; break;
-            case '\\': shown += "\\\\"; break;
+            case '\r':
+                shown += "\\r";
+                break;
+            case '\n':
+                shown += "\\n";
+                break;
+            case '\t':
+                shown += "\\t";
+                break;
+            case '\\':
+                shown += "\\\\";
+                break;
             default:
                 if (byte >= 0x20 && byte < 0x7F) {
                     shown += c;

@@ -123,7 +123,13 @@ const FailCase kFailCases[] = {
     {"one_non_hex_at_end", "ab%G", "'$G' is not a valid integer value"},
     {"first_failure_wins", "%zz%yy", "'$zz' is not a valid integer value"},
     {"after_good_escapes", "ok%20%41%g1", "'$g1' is not a valid integer value"},
-    {"nul_after_percent", bytes("%\0" "1", 3), bytes("'$\0" "1' is not a valid integer value", 34)},
+    {"nul_after_percent",
+     bytes("%\0"
+           "1",
+           3),
+     bytes("'$\0"
+           "1' is not a valid integer value",
+           34)},
     {"high_byte_after_percent", "%\xC3\xA9", "'$\xC3\xA9' is not a valid integer value"},
 };
 

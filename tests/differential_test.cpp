@@ -22,16 +22,22 @@ public:
     // Texts rich in what the decoder looks at: '%', hex digits of both cases, "20",
     // near-misses, NUL and high bytes, long plain runs, and every possible ending.
     std::string text(std::size_t max_size) {
-        static const char* const kPieces[] = {
-            "%", "%2", "%20", "%41", "%4a", "%C3%A9", "%zz", "%%", "2", "0", "a", "F", "g",
-            "+", " ", "%0", "%FF", "x", "%2%", "%20%20", "*"};
+        static const char* const kPieces[] = {"%",  "%2", "%20", "%41", "%4a", "%C3%A9", "%zz",
+                                              "%%", "2",  "0",   "a",   "F",   "g",      "+",
+                                              " ",  "%0", "%FF", "x",   "%2%", "%20%20", "*"};
         std::string s;
         const std::size_t size = below(max_size + 1);
         while (s.size() < size) {
             switch (below(6)) {
-                case 0: s += static_cast<char>(below(256)); break;
-                case 1: s.append(below(40), static_cast<char>('a' + below(26))); break;
-                default: s += kPieces[below(sizeof kPieces / sizeof kPieces[0])]; break;
+                case 0:
+                    s += static_cast<char>(below(256));
+                    break;
+                case 1:
+                    s.append(below(40), static_cast<char>('a' + below(26)));
+                    break;
+                default:
+                    s += kPieces[below(sizeof kPieces / sizeof kPieces[0])];
+                    break;
             }
         }
         return s;

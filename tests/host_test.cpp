@@ -1,4 +1,5 @@
-// bind_host and the version gate against callback modules whose exports and version each test picks.
+// bind_host and the version gate against callback modules whose exports and version each test
+// picks.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -22,7 +22,8 @@ void expect_whole_calls(const Lines& lines, std::size_t* results, std::size_t* h
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i] == "qv_result=result") {
             ASSERT_LE(i + kRegistration.size(), lines.size());
-            ASSERT_EQ(Lines(lines.begin() + i, lines.begin() + i + kRegistration.size()), kRegistration);
+            ASSERT_EQ(Lines(lines.begin() + i, lines.begin() + i + kRegistration.size()),
+                      kRegistration);
             i += kRegistration.size() - 1;
             ++*helps;
         } else {
@@ -33,9 +34,11 @@ void expect_whole_calls(const Lines& lines, std::size_t* results, std::size_t* h
 }
 
 TEST_F(PluginTest, CallsFromManyThreadsTakeTurns) {
-    for (qvhost::CallbackModule* host : {&a_, &b_}) host->set_item("*XVR FILE NAME", "My%20Song.mp3");
+    for (qvhost::CallbackModule* host : {&a_, &b_})
+        host->set_item("*XVR FILE NAME", "My%20Song.mp3");
     constexpr int kDecoders = 4, kDecodes = 300, kHelpers = 2, kHelps = 60;
     std::vector<std::thread> threads;
+    threads.reserve(kDecoders + kHelpers);
     for (int t = 0; t < kDecoders; ++t) {
         threads.emplace_back([this] {
             for (int i = 0; i < kDecodes; ++i) un20(a_);
@@ -101,9 +104,10 @@ TEST_F(PluginTest, OutputNo32BitHostCouldTakeIsRefused) {
 
 // A run of calls over different modules; each step says which module gets which lines.
 struct Step {
-    enum Call { kUn20, kHelp } call;
-    const char* module;  // "a", "b", "missing" or "none"
+    enum Call { kUn20, kHelp };
+    Call call;
     int version;
+    const char* module;  // "a", "b", "missing" or "none"
     const char* expect_in_a;
     const char* expect_in_b;
 };
@@ -111,29 +115,30 @@ struct Step {
 TEST_F(PluginTest, HelpAndUn20InterleavedOverDifferentModules) {
     qvhost::CallbackModule none;
     open(&none, QVCB_NONE_FILE);
-    const std::string help_line = kFullHelp, old_help = kOldHostHelp;
+    // clang-format off
     const Step steps[] = {
-        {Step::kUn20, "missing", 20300, "", ""},
-        {Step::kHelp, "b", 20300, "", "help"},
-        {Step::kUn20, "none", 20300, "", ""},       // still a first call: binds, fails
-        {Step::kUn20, "a", 20299, "error", ""},     // binds, too old
-        {Step::kUn20, "b", 20300, "", "result"},    // passes: first call over
-        {Step::kHelp, "a", 20299, "old", ""},       // rebinds to a
-        {Step::kUn20, "b", 20300, "result", ""},    // b's name unused; a's slots
-        {Step::kHelp, "missing", 20300, "", ""},    // leaves a bound
-        {Step::kUn20, "missing", 20300, "result", ""},
-        {Step::kHelp, "b", 20300, "", "help"},
-        {Step::kUn20, "a", 20300, "", "result"},
+        {Step::kUn20, 20300, "missing", "", ""},
+        {Step::kHelp, 20300, "b", "", "help"},
+        {Step::kUn20, 20300, "none", "", ""},            // still a first call: binds, fails
+        {Step::kUn20, 20299, "a", "error", ""},          // binds, too old
+        {Step::kUn20, 20300, "b", "", "result"},         // passes: first call over
+        {Step::kHelp, 20299, "a", "old", ""},            // rebinds to a
+        {Step::kUn20, 20300, "b", "result", ""},         // b's name unused; a's slots
+        {Step::kHelp, 20300, "missing", "", ""},         // leaves a bound
+        {Step::kUn20, 20300, "missing", "result", ""},
+        {Step::kHelp, 20300, "b", "", "help"},
+        {Step::kUn20, 20300, "a", "", "result"},
     };
+    // clang-format on
     int index = 0;
     for (const Step& step : steps) {
         forget(&a_, {{"*XVR FILE NAME", "My%20Song.mp3"}}, step.version);
         forget(&b_, {{"*XVR FILE NAME", "My%20Song.mp3"}}, step.version);
         const std::string module = step.module;
-        const std::string path = module == "a"         ? a_.path()
-                                 : module == "b"       ? b_.path()
-                                 : module == "none"    ? none.path()
-                                                       : missing_module_path();
+        const std::string path = module == "a"      ? a_.path()
+                                 : module == "b"    ? b_.path()
+                                 : module == "none" ? none.path()
+                                                    : missing_module_path();
         if (step.call == Step::kUn20) {
             plugin_.un20(path.c_str());
         } else {
@@ -141,7 +146,7 @@ TEST_F(PluginTest, HelpAndUn20InterleavedOverDifferentModules) {
         }
         auto expected = [&](const std::string& what) {
             if (what == "help") return kRegistration;
-            if (what == "old") return Lines{old_help};
+            if (what == "old") return Lines{kOldHostHelp};
             if (what == "error") return Lines{kVersionError};
             if (what == "result") return Lines{"result=My Song.mp3"};
             return Lines{};

@@ -32,8 +32,8 @@ protected:
     void help(const qvhost::CallbackModule& host) { plugin_.help(host.path().c_str()); }
 
     // Starts the host afresh: nothing seen yet, these items, this version.
-    static void forget(qvhost::CallbackModule* host, const std::map<std::string, std::string>& items,
-                       int version = 20300) {
+    static void forget(qvhost::CallbackModule* host,
+                       const std::map<std::string, std::string>& items, int version = 20300) {
         host->reset();
         host->set_version(version);
         for (const auto& item : items) host->set_item(item.first, item.second);
@@ -43,4 +43,3 @@ protected:
     qvhost::CallbackModule a_;
     qvhost::CallbackModule b_;
 };
-

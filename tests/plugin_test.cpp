@@ -47,10 +47,16 @@ const std::string kHigh = [] {
 
 const Un20Case kUn20Cases[] = {
     {"file_name_by_default", {{"*XVR FILE NAME", "My%20Song.mp3"}}, {"result=My Song.mp3"}},
-    {"space_parameter", {{"*XVR FILE NAME", "My%20Song.mp3"}, {"*KEY SPACE", "_"}}, {"result=My_Song.mp3"}},
-    {"space_several_bytes", {{"*XVR FILE NAME", "My%20Song.mp3"}, {"*KEY SPACE", " - "}}, {"result=My - Song.mp3"}},
+    {"space_parameter",
+     {{"*XVR FILE NAME", "My%20Song.mp3"}, {"*KEY SPACE", "_"}},
+     {"result=My_Song.mp3"}},
+    {"space_several_bytes",
+     {{"*XVR FILE NAME", "My%20Song.mp3"}, {"*KEY SPACE", " - "}},
+     {"result=My - Song.mp3"}},
     {"space_empty_means_blank", {{"*XVR FILE NAME", "a%20b"}, {"*KEY SPACE", ""}}, {"result=a b"}},
-    {"space_star_not_looked_up", {{"*XVR FILE NAME", "a%20b"}, {"*KEY SPACE", "*XVR FILE NAME"}}, {"result=a*XVR FILE NAMEb"}},
+    {"space_star_not_looked_up",
+     {{"*XVR FILE NAME", "a%20b"}, {"*KEY SPACE", "*XVR FILE NAME"}},
+     {"result=a*XVR FILE NAMEb"}},
     {"input_plain_text", {{"*XVR FILE NAME", "unused"}, {"*KEY INPUT", "a%41%62"}}, {"result=aAb"}},
     {"input_names_item", {{"*KEY INPUT", "*XVR TITLE"}, {"*XVR TITLE", "x%20y"}}, {"result=x y"}},
     {"input_names_missing_item", {{"*KEY INPUT", "*NO SUCH ITEM%41"}}, {"result=*NO SUCH ITEMA"}},
@@ -82,8 +88,8 @@ TEST_F(PluginTest, Un20MakesExactlyTheseHostCalls) {
     a_.reset();
     a_.set_item("*KEY INPUT", "a%20b");
     un20(a_);
-    EXPECT_EQ(a_.calls(), (Lines{"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE",
-                                 "qv_setdata result=a b"}))
+    EXPECT_EQ(a_.calls(),
+              (Lines{"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE", "qv_setdata result=a b"}))
         << "no binding or version check after the first pass; no look-up of plain input";
 }
 
@@ -115,8 +121,7 @@ TEST_P(Un20Sizes, LongTextsComeBackWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, Un20Sizes,
-                         testing::Values(1, 100, 202, 203, 204, 1015, 1016, 1017, 1018,
-                                         100000));
+                         testing::Values(1, 100, 202, 203, 204, 1015, 1016, 1017, 1018, 100000));
 
 // ---- Version gate and first call ----
 
@@ -216,12 +221,18 @@ TEST_P(MissingCallbacks, NoNullSlotIsCalled) {
 
 const MissingCase kMissingCases[] = {
     {"none", QVCB_NONE_FILE, 20300, {}, {}},
-    {"no_getdata", QVCB_NO_GETDATA_FILE, 20300, {"qv_getver"},
+    {"no_getdata",
+     QVCB_NO_GETDATA_FILE,
+     20300,
+     {"qv_getver"},
      {"qv_getver", "qv_setdata qv_result=result", "qv_setdata qv_function=un20",
       "qv_setdata qv_parameters=input=*XVR FILE NAME", "qv_setdata " + kFullHelp}},
     {"no_setdata", QVCB_NO_SETDATA_FILE, 20300, {"qv_getver"}, {"qv_getver"}},
     {"no_setdata_old_host", QVCB_NO_SETDATA_FILE, 20299, {"qv_getver"}, {"qv_getver"}},
-    {"no_getver", QVCB_NO_GETVER_FILE, 20300, {std::string("qv_setdata ") + kVersionError},
+    {"no_getver",
+     QVCB_NO_GETVER_FILE,
+     20300,
+     {std::string("qv_setdata ") + kVersionError},
      {"qv_setdata " + kOldHostHelp}},
 };
 
@@ -329,10 +340,11 @@ TEST_F(PluginTest, OutOfMemoryEndsTheCallQuietly) {
     if (std::getenv("QUELDORA_UNDER_VALGRIND") != nullptr) {
         GTEST_SKIP() << "valgrind aborts where a failed allocation would throw";
     }
-    constexpr std::size_t kMiB = 1024 * 1024;
+    constexpr std::size_t kMiB = std::size_t{1024} * 1024;
     un20(a_);
     // The result line can't be allocated; then the copy of a plain input can't be made.
-    forget(&a_, {{"*XVR FILE NAME", repeated("%20", 2 * kMiB)}, {"*KEY SPACE", std::string(200, '_')}});
+    forget(&a_,
+           {{"*XVR FILE NAME", repeated("%20", 2 * kMiB)}, {"*KEY SPACE", std::string(200, '_')}});
     {
         AddressSpaceCap cap(64 * kMiB);
         un20(a_);

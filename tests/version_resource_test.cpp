@@ -27,7 +27,8 @@ protected:
         void* value = nullptr;
         UINT length = 0;
         const std::string query = std::string("\\StringFileInfo\\040904E4\\") + name;
-        if (!VerQueryValueA(info_.data(), query.c_str(), &value, &length) || length == 0) return "(none)";
+        if (!VerQueryValueA(info_.data(), query.c_str(), &value, &length) || length == 0)
+            return "(none)";
         return std::string(static_cast<const char*>(value));
     }
 

@@ -15,9 +15,9 @@ TEST(VisibleText, ShowsEveryByteUnambiguously) {
         {"result=My Song.mp3", "result=My Song.mp3"},
         {"a\r\nb", "a\\r\\nb"},
         {"tab\there", "tab\\there"},
-        {"back\\slash", "back\\\\slash"},
+        {R"(back\slash)", R"(back\\slash)"},
         {"Caf\xC3\xA9", "Caf\\xC3\\xA9"},
-        {std::string("\x00\x01\x1F\x7F\xFF", 5), "\\x00\\x01\\x1F\\x7F\\xFF"},
+        {std::string("\x00\x01\x1F\x7F\xFF", 5), R"(\x00\x01\x1F\x7F\xFF)"},
         {" ~", " ~"},
         {"", ""},
     };

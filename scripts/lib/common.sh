@@ -39,6 +39,7 @@ WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i
 BENCH_PACKAGES=(libbenchmark-dev libcurl4-openssl-dev libboost-url1.81-dev)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 CHECK_PACKAGES=(valgrind)
+LINT_PACKAGES=(clang clang-format clang-tidy)
 
 # configure_and_build PRESET [CMAKE_ARGS...] -- [TARGETS...]: configures and builds with
 # one of CMakePresets.json's presets (its build folder is build-PRESET, or build for native).
