@@ -26,9 +26,7 @@ protected:
     }
 
     static void open(qvhost::CallbackModule* module, const char* file) {
-        std::string error;
-        ASSERT_EQ(module->open(module_path(file), &error), qvhost::OpenStatus::ok) << error;
-        module->reset();
+        open_test_module(module, file);
     }
 
     // The address the module at path exports under name, as the system reports it.

@@ -23,9 +23,7 @@ protected:
     }
 
     static void open(qvhost::CallbackModule* module, const char* file) {
-        std::string error;
-        ASSERT_EQ(module->open(module_path(file), &error), qvhost::OpenStatus::ok) << error;
-        module->reset();
+        open_test_module(module, file);
     }
 
     void un20(const qvhost::CallbackModule& host) { plugin_.un20(host.path().c_str()); }
