@@ -17,7 +17,7 @@ const char kUsage[] =
     "\n"
     "options:\n"
     "  --dir FOLDER       un20 on the name of each file in FOLDER, sorted, shown as\n"
-    "                     'old -> new' (renames nothing)     qvhost un20 --dir ~/Music\n"
+    "                     old \xE2\x86\x92 new (renames nothing)     qvhost un20 --dir ~/Music\n"
     "  --space TEXT       un20's \"space\" parameter: what %20 becomes (default: a blank)\n"
     "                                                        qvhost --space _ un20 a%20b\n"
     "  --input TEXT       un20's \"input\" parameter: the text to decode, or *ITEM to decode\n"
@@ -33,10 +33,12 @@ const char kUsage[] =
     " help\n"
     "  --callbacks PATH   the host's callback module (default: " QVHOST_CALLBACKS_FILE
     "\n"
-    "                     beside qvhost)\n"
+    "                     beside qvhost)  qvhost --callbacks ./" QVHOST_CALLBACKS_FILE
+    " help\n"
     "  --trace            also prints every callback call, on standard error\n"
     "                                                        qvhost --trace un20 a%20b\n"
     "  --raw              prints lines byte for byte, unescaped\n"
+    "                                                        qvhost --raw un20 Caf%C3%A9\n"
     "  --help             shows this text\n"
     "  --                 ends the options: qvhost un20 -- --odd-name.txt\n"
     "\n"
