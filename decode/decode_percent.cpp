@@ -56,6 +56,10 @@ inline DecodeResult failure(const char* after_percent, std::size_t count) {
 }  // namespace
 
 bool decode_bound_growing(std::string_view input, std::string_view space_text, std::size_t* bound) {
+    if (space_text.size() <= 3) {
+        *bound = input.size();
+        return true;
+    }
     // Each "%20" in the input is at most one escape that grows the text.
     std::size_t spaces = 0;
     const char* p = input.data();

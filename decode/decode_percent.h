@@ -15,7 +15,8 @@ struct DecodeResult {
     std::string_view bad;
 };
 
-// decode_bound for a space_text longer than three bytes, which may make the text grow.
+// decode_bound's slow path: counts the "%20" in input, which only a space_text longer than
+// three bytes makes grow. Gives decode_bound's answer for any space_text.
 bool decode_bound_growing(std::string_view input, std::string_view space_text, std::size_t* bound);
 
 // Writes to *bound the most bytes decode_percent_into can write for these texts.

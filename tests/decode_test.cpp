@@ -150,6 +150,14 @@ TEST(DecodeBound, GrowsByEachSpaceEscape) {
     EXPECT_EQ(bound, 10u + 2 * 7);
 }
 
+TEST(DecodeBound, SlowPathAgreesForShortSpaceText) {
+    for (const char* space_text : {"", " ", "ab", "abc"}) {
+        std::size_t bound = 0;
+        ASSERT_TRUE(queldora::decode_bound_growing("%20%20x", space_text, &bound));
+        EXPECT_EQ(bound, 7u) << space_text;
+    }
+}
+
 TEST(DecodeBound, RefusesSizesPastAddressSpace) {
     // Only the space text's length matters to the bound, so a view that claims a huge
     // length over a short buffer is enough; nothing reads through it.
