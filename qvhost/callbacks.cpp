@@ -32,10 +32,8 @@ struct HostState {
     std::mutex lock;
     std::int32_t version = 20300;
     std::map<std::string, std::string> items;
-    bool recording = true;
     std::vector<std::string> lines;
     std::vector<std::string> calls;
-    std::size_t silent_lines = 0;
     std::string reentry_key;
     qvcb_entry_fn reentry = nullptr;
     std::string reentry_file;
@@ -46,9 +44,7 @@ HostState& state() {
     return s;
 }
 
-void record_call(HostState& s, std::string call) {
-    if (s.recording) s.calls.push_back(std::move(call));
-}
+void record_call(HostState& s, std::string call) { s.calls.push_back(std::move(call)); }
 
 [[maybe_unused]] const char* QV_STDCALL getdata(const char* key) {
     HostState& s = state();
@@ -69,10 +65,6 @@ void record_call(HostState& s, std::string call) {
 [[maybe_unused]] void QV_STDCALL setdata(const char* line) {
     HostState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
-    if (!s.recording) {
-        ++s.silent_lines;
-        return;
-    }
     record_call(s, std::string("qv_setdata ") + line);
     s.lines.emplace_back(line);
 }
@@ -107,10 +99,8 @@ QVCB_EXPORT void qvcb_reset(void) {
     std::lock_guard<std::mutex> hold(s.lock);
     s.version = 20300;
     s.items.clear();
-    s.recording = true;
     s.lines.clear();
     s.calls.clear();
-    s.silent_lines = 0;
     s.reentry = nullptr;
 }
 
@@ -123,11 +113,7 @@ QVCB_EXPORT void qvcb_set_version(std::int32_t version) {
 QVCB_EXPORT void qvcb_set_item(const char* key, const char* value) {
     HostState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
-    if (value == nullptr) {
-        s.items.erase(key);
-    } else {
-        s.items[key] = value;
-    }
+    s.items[key] = value;
 }
 
 QVCB_EXPORT void qvcb_set_reentry(const char* key, qvcb_entry_fn entry, const char* file_name) {
@@ -138,16 +124,10 @@ QVCB_EXPORT void qvcb_set_reentry(const char* key, qvcb_entry_fn entry, const ch
     s.reentry_file = file_name;
 }
 
-QVCB_EXPORT void qvcb_set_recording(int on) {
-    HostState& s = state();
-    std::lock_guard<std::mutex> hold(s.lock);
-    s.recording = on != 0;
-}
-
 QVCB_EXPORT std::size_t qvcb_line_count(void) {
     HostState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
-    return s.recording ? s.lines.size() : s.silent_lines;
+    return s.lines.size();
 }
 
 QVCB_EXPORT const char* qvcb_line(std::size_t index) {

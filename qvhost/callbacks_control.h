@@ -8,13 +8,11 @@
 #include "host/host_api.h"
 
 extern "C" {
-// Forgets every item, line and call; version back to 20300; recording on.
+// Forgets every item, line and call; version back to 20300.
 typedef void (*qvcb_reset_fn)(void);
 typedef void (*qvcb_set_version_fn)(std::int32_t version);
-// Sets the data item key to value; a null value removes it, so qv_getdata returns null.
+// Sets the data item key to value. qv_getdata returns null for a key never set.
 typedef void (*qvcb_set_item_fn)(const char* key, const char* value);
-// With recording off, lines are only counted: a silent host for benchmarks.
-typedef void (*qvcb_set_recording_fn)(int on);
 // The lines passed to qv_setdata and the callback calls made ("qv_getdata KEY",
 // "qv_setdata LINE", "qv_getver"), in order. Texts stay valid until the next reset.
 typedef std::size_t (*qvcb_count_fn)(void);

@@ -28,7 +28,6 @@ OpenStatus CallbackModule::open(const std::string& path, std::string* error) {
     find(library_, "qvcb_reset", &reset_, &missing);
     find(library_, "qvcb_set_version", &set_version_, &missing);
     find(library_, "qvcb_set_item", &set_item_, &missing);
-    find(library_, "qvcb_set_recording", &set_recording_, &missing);
     find(library_, "qvcb_set_reentry", &set_reentry_, &missing);
     find(library_, "qvcb_line_count", &line_count_, &missing);
     find(library_, "qvcb_line", &line_, &missing);

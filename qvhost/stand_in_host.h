@@ -31,8 +31,6 @@ public:
     void reset() const { reset_(); }
     void set_version(std::int32_t version) const { set_version_(version); }
     void set_item(const std::string& key, const std::string& value) const;
-    void remove_item(const std::string& key) const { set_item_(key.c_str(), nullptr); }
-    void set_recording(bool on) const { set_recording_(on ? 1 : 0); }
     void set_reentry(const std::string& key, qvcb_entry_fn entry, const std::string& file) const {
         set_reentry_(key.c_str(), entry, file.c_str());
     }
@@ -49,7 +47,6 @@ private:
     qvcb_reset_fn reset_ = nullptr;
     qvcb_set_version_fn set_version_ = nullptr;
     qvcb_set_item_fn set_item_ = nullptr;
-    qvcb_set_recording_fn set_recording_ = nullptr;
     qvcb_set_reentry_fn set_reentry_ = nullptr;
     qvcb_count_fn line_count_ = nullptr;
     qvcb_text_fn line_ = nullptr;

@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string repeated(const std::string& unit, std::size_t times) {
-    std::string all;
-    all.reserve(unit.size() * times);
-    for (std::size_t i = 0; i < times; ++i) all += unit;
-    return all;
-}
-
 // Every line in lines is a whole result or part of a whole, in-order help block.
 void expect_whole_calls(const Lines& lines, std::size_t* results, std::size_t* helps) {
     for (std::size_t i = 0; i < lines.size(); ++i) {

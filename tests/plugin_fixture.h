@@ -12,6 +12,14 @@
 #include "qvhost/stand_in_host.h"
 #include "test_modules.h"
 
+// unit, one copy after another, times times.
+inline std::string repeated(const std::string& unit, std::size_t times) {
+    std::string all;
+    all.reserve(unit.size() * times);
+    for (std::size_t i = 0; i < times; ++i) all += unit;
+    return all;
+}
+
 class PluginTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -297,13 +297,6 @@ TEST_F(PluginTest, HelpRebindsForLaterUn20Calls) {
 
 // ---- Running out of memory ----
 
-[[maybe_unused]] std::string repeated(const std::string& unit, std::size_t times) {
-    std::string all;
-    all.reserve(unit.size() * times);
-    for (std::size_t i = 0; i < times; ++i) all += unit;
-    return all;
-}
-
 #if defined(_WIN32)
 // A 32-bit process can't hold these result lines: about 3 GB, and past 4 GB.
 TEST_F(PluginTest, LineTooLargeForTheProcessEndsTheCallQuietly) {
