@@ -57,21 +57,18 @@ public:
     // Calls the entry point once; returns the lines it sent.
     std::vector<std::string> call() const {
         const std::size_t lines_before = host_.line_count();
-        const std::size_t calls_before = host_.calls().size();
+        const std::size_t calls_before = host_.call_count();
         if (options_.command == "help") {
             plugin_.help(host_.path().c_str());
         } else {
             plugin_.un20(host_.path().c_str());
         }
         if (options_.trace) {
-            const std::vector<std::string> calls = host_.calls();
-            for (std::size_t i = calls_before; i < calls.size(); ++i) {
-                std::fprintf(stderr, "trace: %s\n", qvhost::visible_text(calls[i]).c_str());
+            for (const std::string& call : host_.calls(calls_before)) {
+                std::fprintf(stderr, "trace: %s\n", qvhost::visible_text(call).c_str());
             }
         }
-        const std::vector<std::string> lines = host_.lines();
-        return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(lines_before),
-                                        lines.end());
+        return host_.lines(lines_before);
     }
 
     // un20 with name (if any) as the host's file name. *lines gets what it sent; returns

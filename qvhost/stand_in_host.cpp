@@ -48,10 +48,11 @@ void CallbackModule::set_item(const std::string& key, const std::string& value) 
     set_item_(key.c_str(), value.c_str());
 }
 
-std::vector<std::string> CallbackModule::texts(qvcb_count_fn count, qvcb_text_fn text) {
+std::vector<std::string> CallbackModule::texts(qvcb_count_fn count, qvcb_text_fn text,
+                                               std::size_t from) {
     std::vector<std::string> all;
     const std::size_t n = count();
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = from; i < n; ++i) {
         const char* t = text(i);
         all.emplace_back(t != nullptr ? t : "");
     }

@@ -35,12 +35,18 @@ public:
         set_reentry_(key.c_str(), entry, file.c_str());
     }
 
+    // The lines and calls so far, or only those from index `from` on.
     std::size_t line_count() const { return line_count_(); }
-    std::vector<std::string> lines() const { return texts(line_count_, line_); }
-    std::vector<std::string> calls() const { return texts(call_count_, call_); }
+    std::size_t call_count() const { return call_count_(); }
+    std::vector<std::string> lines(std::size_t from = 0) const {
+        return texts(line_count_, line_, from);
+    }
+    std::vector<std::string> calls(std::size_t from = 0) const {
+        return texts(call_count_, call_, from);
+    }
 
 private:
-    static std::vector<std::string> texts(qvcb_count_fn count, qvcb_text_fn text);
+    static std::vector<std::string> texts(qvcb_count_fn count, qvcb_text_fn text, std::size_t from);
 
     void* library_ = nullptr;
     std::string path_;
