@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "decode/decode_percent.h"
+#include "decode/decode_text.h"
 #include "qvhost/dynlib.h"
 #include "qvhost/stand_in_host.h"
 
@@ -141,7 +142,7 @@ void register_input(const Input& input) {
                                      std::vector<char> out(bound + 1);
                                      for (auto _ : state) {
                                          const queldora::DecodeResult result =
-                                             queldora::decode_percent_into(text, " ", out.data());
+                                             queldora::decode_percent_into(text, " ", out.data(), bound);
                                          benchmark::DoNotOptimize(result.size);
                                          benchmark::ClobberMemory();
                                      }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 
 namespace queldora {
 namespace {
@@ -50,8 +49,10 @@ inline std::uint64_t percent_bytes(std::uint64_t word) {
 inline int first_marked_byte(std::uint64_t marks) { return __builtin_ctzll(marks) / 8; }
 
 inline DecodeResult failure(const char* after_percent, std::size_t count) {
-    return DecodeResult{false, 0, std::string_view(after_percent, count)};
+    return DecodeResult{DecodeStatus::bad_escape, 0, std::string_view(after_percent, count)};
 }
+
+constexpr DecodeResult kNoRoom{DecodeStatus::no_room, 0, std::string_view()};
 
 }  // namespace
 
@@ -82,16 +83,23 @@ bool decode_bound_growing(std::string_view input, std::string_view space_text, s
     return true;
 }
 
-DecodeResult decode_percent_into(std::string_view input, std::string_view space_text, char* out) {
+DecodeResult decode_percent_into(std::string_view input, std::string_view space_text, char* out,
+                                 std::size_t out_size) {
+    // Every write below keeps this true: the output so far plus the input left fits in
+    // out_size. Plain bytes and escapes other than "%20" give at most the bytes they take;
+    // a space_text longer than three bytes is checked where it goes in, so a count of
+    // "%20" that no longer holds (a text that changed since) can't overrun the output.
+    if (out_size < input.size()) return kNoRoom;
     const char* p = input.data();
     const char* const end = p + input.size();
     char* o = out;
+    char* const out_end = out + out_size;
     for (;;) {
         // Plain bytes. The first few go one by one, which suits the short runs between
         // escapes in names. A longer run goes eight at a time: each word is stored whole,
         // then the output advances only past the bytes before its first '%'; that store
-        // stays within the bound, since output so far plus input left never exceeds it.
-        // A run longer still is left to memchr and memcpy.
+        // stays within out, since at least eight input bytes are left. A run longer still
+        // is left to memchr and memcpy.
         int copied = 0;
         while (p < end && *p != '%' && copied < kBytesBeforeWords) {
             *o++ = *p++;
@@ -134,6 +142,11 @@ DecodeResult decode_percent_into(std::string_view input, std::string_view space_
                 break;
             }
             if (p[1] == '2' && p[2] == '0') {
+                const std::size_t left_after = static_cast<std::size_t>(end - p) - 3;
+                if (space_text.size() > 3 &&
+                    static_cast<std::size_t>(out_end - o) - left_after < space_text.size()) {
+                    return kNoRoom;
+                }
                 if (space_text.size() == 1) {
                     *o = space_text[0];
                 } else if (!space_text.empty()) {
@@ -150,27 +163,7 @@ DecodeResult decode_percent_into(std::string_view input, std::string_view space_
             if (p < end && *p == '%') goto escape;
         }
     }
-    return DecodeResult{true, static_cast<std::size_t>(o - out), std::string_view()};
-}
-
-std::string failure_message(std::string_view bad) {
-    std::string message("'$");
-    message.append(bad.data(), bad.size());
-    message.append("' is not a valid integer value");
-    return message;
-}
-
-DecodeOutcome decode_percent(std::string_view input, std::string_view space_text) {
-    std::size_t bound = 0;
-    std::string text;
-    if (!decode_bound(input, space_text, &bound) || bound > text.max_size()) {
-        throw std::length_error("decoded text too large");
-    }
-    text.resize(bound);
-    const DecodeResult result = decode_percent_into(input, space_text, text.data());
-    if (!result.ok) return DecodeOutcome{false, failure_message(result.bad)};
-    text.resize(result.size);
-    return DecodeOutcome{true, std::move(text)};
+    return DecodeResult{DecodeStatus::ok, static_cast<std::size_t>(o - out), std::string_view()};
 }
 
 }  // namespace queldora

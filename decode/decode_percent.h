@@ -1,16 +1,23 @@
 // Percent-escape decoding of counted byte strings, with a chosen text in place of each %20.
+// Allocates nothing and needs no runtime beyond memchr and memcpy.
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace queldora {
 
-// Outcome of decode_percent_into. On success `size` bytes were written; on failure nothing
-// written is meaningful and `bad` views the zero to two input bytes after the offending '%'.
+enum class DecodeStatus {
+    ok,          // the whole input was decoded
+    bad_escape,  // a '%' without one or two hex digits after it; `bad` views those bytes
+    no_room,     // the output would not fit in the space given
+};
+
+// Outcome of decode_percent_into. With ok, `size` bytes were written; otherwise nothing
+// written is meaningful. With bad_escape, `bad` views the zero to two input bytes after
+// the offending '%'.
 struct DecodeResult {
-    bool ok;
+    DecodeStatus status;
     std::size_t size;
     std::string_view bad;
 };
@@ -31,23 +38,13 @@ inline bool decode_bound(std::string_view input, std::string_view space_text, st
     return decode_bound_growing(input, space_text, bound);
 }
 
-// Decodes input into out, which must hold decode_bound bytes: each "%20" becomes space_text,
-// each other '%' with one or two hex digits after it (fewer only at the end) becomes the
-// byte they spell, every other byte is copied. Stops at the first malformed escape.
-// Allocates nothing and never reads past input or writes past the bound.
-DecodeResult decode_percent_into(std::string_view input, std::string_view space_text, char* out);
-
-// The failure text for an escape whose following bytes were `bad`.
-std::string failure_message(std::string_view bad);
-
-// Result of decode_percent: the decoded bytes, or the failure's message.
-struct DecodeOutcome {
-    bool ok;
-    std::string text;
-};
-
-// Allocating form of decode_percent_into. Throws std::bad_alloc, or std::length_error when
-// the output could not be held in memory at all.
-DecodeOutcome decode_percent(std::string_view input, std::string_view space_text);
+// Decodes input into out, which holds out_size bytes: each "%20" becomes space_text (which
+// may be empty), each other '%' with two hex digits after it (or one, at the very end)
+// becomes the byte they spell, every other byte is copied. Stops at the first malformed
+// escape. Never reads outside input or writes outside out, whatever the two texts hold:
+// with out_size at least decode_bound's answer it never returns no_room; with less it may,
+// and it always does when out_size is smaller than input.
+DecodeResult decode_percent_into(std::string_view input, std::string_view space_text, char* out,
+                                 std::size_t out_size);
 
 }  // namespace queldora

@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider in(data, size);
     // Each input starts as a freshly loaded plugin would.
     queldora::first_call = true;
-    queldora::host_table = queldora::HostTable{nullptr, nullptr, nullptr};
+    queldora::host_table.store(queldora::HostTable{nullptr, nullptr, nullptr});
     for (Host& host : hosts()) {
         host.module.reset();
         host.items.clear();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "decode/decode_percent.h"
+#include "decode/decode_text.h"
 #include "reference_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Exactly the bound, so AddressSanitizer sees any write past it.
     std::unique_ptr<char[]> out(new char[bound == 0 ? 1 : bound]);
     const queldora::DecodeResult result =
-        queldora::decode_percent_into(input, space_text, out.get());
-    if (result.ok != want.ok || result.size > bound) std::abort();
-    if (result.ok && std::string_view(out.get(), result.size) != want.text) std::abort();
+        queldora::decode_percent_into(input, space_text, out.get(), bound);
+    const bool ok = result.status == queldora::DecodeStatus::ok;
+    if (ok != want.ok || result.size > bound) std::abort();
+    if (!ok && result.status != queldora::DecodeStatus::bad_escape) std::abort();
+    if (ok && std::string_view(out.get(), result.size) != want.text) std::abort();
     return 0;
 }

@@ -5,23 +5,62 @@
 
 namespace queldora {
 
-HostTable host_table = {nullptr, nullptr, nullptr};
-bool first_call = true;
+SharedHostTable host_table;
+std::atomic<bool> first_call{true};
 
-bool bind_host(const char* file_name) {
+namespace {
+// A store lasts three writes; a reader or writer that still finds one under way after
+// this many tries lets the storing thread run.
+constexpr int kSpinsBeforeYield = 64;
+}  // namespace
+
+// A sequence lock. Each slot is written with release and read with acquire, so a reader
+// that sees any slot of a store also sees the odd sequence that began it, and tries again.
+HostTable SharedHostTable::load() const {
+    for (int spins = 0;; ++spins) {
+        const std::uint32_t before = sequence_.load(std::memory_order_acquire);
+        if ((before & 1u) == 0) {
+            const HostTable table{getdata_.load(std::memory_order_acquire),
+                                  setdata_.load(std::memory_order_acquire),
+                                  getver_.load(std::memory_order_acquire)};
+            if (sequence_.load(std::memory_order_relaxed) == before) return table;
+        }
+        if (spins >= kSpinsBeforeYield) platform_yield();
+    }
+}
+
+void SharedHostTable::store(const HostTable& table) {
+    std::uint32_t current = sequence_.load(std::memory_order_relaxed);
+    for (int spins = 0;; ++spins) {
+        if ((current & 1u) == 0 &&
+            sequence_.compare_exchange_weak(current, current + 1, std::memory_order_acquire,
+                                            std::memory_order_relaxed)) {
+            break;
+        }
+        if (spins >= kSpinsBeforeYield) platform_yield();
+        current = sequence_.load(std::memory_order_relaxed);
+    }
+    getdata_.store(table.getdata, std::memory_order_release);
+    setdata_.store(table.setdata, std::memory_order_release);
+    getver_.store(table.getver, std::memory_order_release);
+    sequence_.store(current + 2, std::memory_order_release);
+}
+
+bool bind_host(const char* file_name, HostTable* bound) {
     void* module = platform_load_module(file_name);
     if (module == nullptr) return false;
     // The casts only restore each export's real type; a null stays null.
-    host_table.getdata =
-        reinterpret_cast<qv_getdata_fn>(platform_find_export(module, "qv_getdata"));
-    host_table.setdata =
-        reinterpret_cast<qv_setdata_fn>(platform_find_export(module, "qv_setdata"));
-    host_table.getver = reinterpret_cast<qv_getver_fn>(platform_find_export(module, "qv_getver"));
+    const HostTable table{
+        reinterpret_cast<qv_getdata_fn>(platform_find_export(module, "qv_getdata")),
+        reinterpret_cast<qv_setdata_fn>(platform_find_export(module, "qv_setdata")),
+        reinterpret_cast<qv_getver_fn>(platform_find_export(module, "qv_getver"))};
+    host_table.store(table);
+    *bound = table;
     return true;
 }
 
-bool host_version_ok() {
-    return host_table.getver != nullptr && host_table.getver() >= min_host_version;
+bool host_version_ok(const HostTable& table) {
+    return table.getver != nullptr && table.getver() >= min_host_version;
 }
 
 }  // namespace queldora

@@ -12,4 +12,7 @@ void* platform_load_module(const char* file_name);
 // Returns the address of the export called name in module, or null when there is none.
 platform_proc platform_find_export(void* module, const char* name);
 
+// Lets another ready thread run on this processor, if there is one.
+void platform_yield();
+
 }  // namespace queldora

@@ -1,5 +1,6 @@
-// POSIX implementation of the host link's platform services, over dlopen and dlsym.
+// POSIX implementation of the host link's platform services, over dlopen, dlsym and sched_yield.
 #include <dlfcn.h>
+#include <sched.h>
 
 #include "host/platform.h"
 
@@ -18,5 +19,7 @@ platform_proc platform_find_export(void* module, const char* name) {
     __builtin_memcpy(&proc, &address, sizeof(proc));
     return proc;
 }
+
+void platform_yield() { sched_yield(); }
 
 }  // namespace queldora

@@ -1,5 +1,5 @@
-// Windows implementation of the host link's platform services, over LoadLibraryA and
-// GetProcAddress.
+// Windows implementation of the host link's platform services, over LoadLibraryA,
+// GetProcAddress and SwitchToThread.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -15,5 +15,7 @@ void* platform_load_module(const char* file_name) {
 platform_proc platform_find_export(void* module, const char* name) {
     return reinterpret_cast<platform_proc>(GetProcAddress(static_cast<HMODULE>(module), name));
 }
+
+void platform_yield() { SwitchToThread(); }
 
 }  // namespace queldora

@@ -1,6 +1,5 @@
 // qv_help: binds to the host, then registers un20 and sends the help text.
 #include "host/host_table.h"
-#include "queldora/entry_guard.h"
 #include "queldora/help_text.h"
 #include "queldora/queldora.h"
 
@@ -8,9 +7,10 @@ namespace queldora {
 namespace {
 
 void help(const char* file_name) {
-    if (!bind_host(file_name)) return;
-    const bool new_enough = host_version_ok();
-    const qv_setdata_fn send = host_table.setdata;
+    HostTable host;
+    if (!bind_host(file_name, &host)) return;
+    const bool new_enough = host_version_ok(host);
+    const qv_setdata_fn send = host.setdata;
     if (send == nullptr) return;
     if (!new_enough) {
         send(kOldHostHelpLine);
@@ -25,6 +25,4 @@ void help(const char* file_name) {
 }  // namespace
 }  // namespace queldora
 
-extern "C" void QV_STDCALL qv_help(const char* file_name) {
-    queldora::run_guarded([file_name] { queldora::help(file_name); });
-}
+extern "C" void QV_STDCALL qv_help(const char* file_name) { queldora::help(file_name); }

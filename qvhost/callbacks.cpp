@@ -1,10 +1,12 @@
 // The stand-in host's callback module: qv_getdata, qv_setdata and qv_getver over an item
 // table, plus control exports. QVCB_GETDATA, QVCB_SETDATA and QVCB_GETVER (1 by default)
 // choose which callbacks it exports, so tests can build modules that lack some.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host_api.h"
@@ -33,11 +35,21 @@ struct HostState {
     std::int32_t version = 20300;
     std::map<std::string, std::string> items;
     std::vector<std::string> lines;
+    std::vector<int> line_threads;
     std::vector<std::string> calls;
     std::string reentry_key;
     qvcb_entry_fn reentry = nullptr;
     std::string reentry_file;
+    bool reentry_on_other_thread = false;
 };
+
+// A small number for the calling thread, the same for all its calls: 1 for the first
+// thread seen, 2 for the next, and so on.
+int this_thread_number() {
+    static std::atomic<int> threads_seen{0};
+    thread_local const int number = ++threads_seen;
+    return number;
+}
 
 HostState& state() {
     static HostState s;
@@ -53,9 +65,14 @@ void record_call(HostState& s, std::string call) { s.calls.push_back(std::move(c
     if (s.reentry != nullptr && s.reentry_key == key) {
         const qvcb_entry_fn entry = s.reentry;
         const std::string file = s.reentry_file;
+        const bool other_thread = s.reentry_on_other_thread;
         s.reentry = nullptr;
         hold.unlock();  // the plugin calls back in here
-        entry(file.c_str());
+        if (other_thread) {
+            std::thread([entry, &file] { entry(file.c_str()); }).join();
+        } else {
+            entry(file.c_str());
+        }
         hold.lock();
     }
     auto found = s.items.find(key);
@@ -67,6 +84,7 @@ void record_call(HostState& s, std::string call) { s.calls.push_back(std::move(c
     std::lock_guard<std::mutex> hold(s.lock);
     record_call(s, std::string("qv_setdata ") + line);
     s.lines.emplace_back(line);
+    s.line_threads.push_back(this_thread_number());
 }
 
 [[maybe_unused]] std::int32_t QV_STDCALL getver() {
@@ -100,8 +118,17 @@ QVCB_EXPORT void qvcb_reset(void) {
     s.version = 20300;
     s.items.clear();
     s.lines.clear();
+    s.line_threads.clear();
     s.calls.clear();
     s.reentry = nullptr;
+}
+
+QVCB_EXPORT void qvcb_clear_log(void) {
+    HostState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.lines.clear();
+    s.line_threads.clear();
+    s.calls.clear();
 }
 
 QVCB_EXPORT void qvcb_set_version(std::int32_t version) {
@@ -116,12 +143,21 @@ QVCB_EXPORT void qvcb_set_item(const char* key, const char* value) {
     s.items[key] = value;
 }
 
-QVCB_EXPORT void qvcb_set_reentry(const char* key, qvcb_entry_fn entry, const char* file_name) {
+QVCB_EXPORT char* qvcb_item_buffer(const char* key) {
+    HostState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    auto found = s.items.find(key);
+    return found == s.items.end() ? nullptr : &found->second[0];
+}
+
+QVCB_EXPORT void qvcb_set_reentry(const char* key, qvcb_entry_fn entry, const char* file_name,
+                                  int on_other_thread) {
     HostState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
     s.reentry_key = key;
     s.reentry = entry;
     s.reentry_file = file_name;
+    s.reentry_on_other_thread = on_other_thread != 0;
 }
 
 QVCB_EXPORT std::size_t qvcb_line_count(void) {
@@ -134,6 +170,12 @@ QVCB_EXPORT const char* qvcb_line(std::size_t index) {
     HostState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
     return text_at(s.lines, index);
+}
+
+QVCB_EXPORT int qvcb_line_thread(std::size_t index) {
+    HostState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return index < s.line_threads.size() ? s.line_threads[index] : 0;
 }
 
 QVCB_EXPORT std::size_t qvcb_call_count(void) {

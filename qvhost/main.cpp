@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "decode/decode_percent.h"
+#include "decode/decode_text.h"
 #include "qvhost/dynlib.h"
 #include "qvhost/options.h"
 #include "qvhost/stand_in_host.h"

@@ -26,11 +26,14 @@ OpenStatus CallbackModule::open(const std::string& path, std::string* error) {
     path_ = path;
     std::string missing;
     find(library_, "qvcb_reset", &reset_, &missing);
+    find(library_, "qvcb_clear_log", &clear_log_, &missing);
     find(library_, "qvcb_set_version", &set_version_, &missing);
     find(library_, "qvcb_set_item", &set_item_, &missing);
+    find(library_, "qvcb_item_buffer", &item_buffer_, &missing);
     find(library_, "qvcb_set_reentry", &set_reentry_, &missing);
     find(library_, "qvcb_line_count", &line_count_, &missing);
     find(library_, "qvcb_line", &line_, &missing);
+    find(library_, "qvcb_line_thread", &line_thread_, &missing);
     find(library_, "qvcb_call_count", &call_count_, &missing);
     find(library_, "qvcb_call", &call_, &missing);
     if (missing.empty()) return OpenStatus::ok;
@@ -57,6 +60,16 @@ std::vector<std::string> CallbackModule::texts(qvcb_count_fn count, qvcb_text_fn
         all.emplace_back(t != nullptr ? t : "");
     }
     return all;
+}
+
+std::map<int, std::vector<std::string>> CallbackModule::lines_by_thread() const {
+    std::map<int, std::vector<std::string>> by_thread;
+    const std::size_t n = line_count_();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char* t = line_(i);
+        by_thread[line_thread_(i)].emplace_back(t != nullptr ? t : "");
+    }
+    return by_thread;
 }
 
 OpenStatus Plugin::open(const std::string& path, std::string* error) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,15 @@ public:
     const std::string& path() const { return path_; }
 
     void reset() const { reset_(); }
+    void clear_log() const { clear_log_(); }
     void set_version(std::int32_t version) const { set_version_(version); }
     void set_item(const std::string& key, const std::string& value) const;
-    void set_reentry(const std::string& key, qvcb_entry_fn entry, const std::string& file) const {
-        set_reentry_(key.c_str(), entry, file.c_str());
+    char* item_buffer(const std::string& key) const { return item_buffer_(key.c_str()); }
+
+    enum class Thread { same, other };
+    void set_reentry(const std::string& key, qvcb_entry_fn entry, const std::string& file,
+                     Thread thread = Thread::same) const {
+        set_reentry_(key.c_str(), entry, file.c_str(), thread == Thread::other);
     }
 
     // The lines and calls so far, or only those from index `from` on.
@@ -44,6 +50,8 @@ public:
     std::vector<std::string> calls(std::size_t from = 0) const {
         return texts(call_count_, call_, from);
     }
+    // The lines so far, by the thread that passed them (numbered by the module).
+    std::map<int, std::vector<std::string>> lines_by_thread() const;
 
 private:
     static std::vector<std::string> texts(qvcb_count_fn count, qvcb_text_fn text, std::size_t from);
@@ -51,11 +59,14 @@ private:
     void* library_ = nullptr;
     std::string path_;
     qvcb_reset_fn reset_ = nullptr;
+    qvcb_clear_log_fn clear_log_ = nullptr;
     qvcb_set_version_fn set_version_ = nullptr;
     qvcb_set_item_fn set_item_ = nullptr;
+    qvcb_item_buffer_fn item_buffer_ = nullptr;
     qvcb_set_reentry_fn set_reentry_ = nullptr;
     qvcb_count_fn line_count_ = nullptr;
     qvcb_text_fn line_ = nullptr;
+    qvcb_line_thread_fn line_thread_ = nullptr;
     qvcb_count_fn call_count_ = nullptr;
     qvcb_text_fn call_ = nullptr;
 };

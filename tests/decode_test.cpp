@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "decode/decode_percent.h"
+#include "decode/decode_text.h"
 
 namespace {
 
@@ -39,8 +40,9 @@ TEST_P(DecodeOk, StaysWithinBound) {
     ASSERT_TRUE(decode_bound(c.input, c.space_text, &bound));
     const char kGuard = '\x5A';
     std::vector<char> out(bound + 32, kGuard);
-    const queldora::DecodeResult result = decode_percent_into(c.input, c.space_text, out.data());
-    ASSERT_TRUE(result.ok);
+    const queldora::DecodeResult result =
+        decode_percent_into(c.input, c.space_text, out.data(), bound);
+    ASSERT_EQ(result.status, queldora::DecodeStatus::ok);
     EXPECT_LE(result.size, bound);
     EXPECT_EQ(std::string(out.data(), result.size), c.expected);
     for (std::size_t i = bound; i < out.size(); ++i) ASSERT_EQ(out[i], kGuard) << "byte " << i;
@@ -137,6 +139,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecodeFails, testing::ValuesIn(kFailCases),
                          [](const testing::TestParamInfo<FailCase>& p) {
                              return std::string(p.param.name);
                          });
+
+// Output space short of what the texts need: the decoder stops with no_room and writes
+// nothing past the space it was given.
+struct RoomCase {
+    const char* name;
+    std::string input;
+    std::string space_text;
+    std::size_t out_size;
+};
+
+void PrintTo(const RoomCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodeNoRoom : public testing::TestWithParam<RoomCase> {};
+
+TEST_P(DecodeNoRoom, StopsInsideTheSpaceGiven) {
+    const RoomCase& c = GetParam();
+    const char kGuard = '\x5A';
+    std::vector<char> out(c.out_size + 64, kGuard);
+    const queldora::DecodeResult result =
+        decode_percent_into(c.input, c.space_text, out.data(), c.out_size);
+    EXPECT_EQ(result.status, queldora::DecodeStatus::no_room);
+    for (std::size_t i = c.out_size; i < out.size(); ++i) ASSERT_EQ(out[i], kGuard) << "byte " << i;
+}
+
+const RoomCase kRoomCases[] = {
+    // As when the text held "%21" while the bound was counted, and "%20" when decoded.
+    {"one_more_space_than_counted", "%20%20", "<blank>", 6 + 4},
+    {"last_space_one_byte_short", "a%20b%20c", "0123456789", 9 + 2 * 7 - 1},
+    {"space_then_long_run", "%20" + std::string(100, 'x'), "0123", 103},
+    {"less_than_the_input", "plain", " ", 4},
+    {"less_than_the_input_of_escapes", "%41%41", " ", 2},
+    {"nothing_for_something", "x", " ", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeNoRoom, testing::ValuesIn(kRoomCases),
+                         [](const testing::TestParamInfo<RoomCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST(DecodeRoom, ShortSpaceTextNeedsNoMoreThanTheInput) {
+    // Up to three bytes, space_text never outgrows the escape it replaces.
+    const std::string input = "%20%20%20%20";
+    std::vector<char> out(input.size());
+    const queldora::DecodeResult result = decode_percent_into(input, "abc", out.data(), out.size());
+    ASSERT_EQ(result.status, queldora::DecodeStatus::ok);
+    EXPECT_EQ(std::string(out.data(), result.size), "abcabcabcabc");
+}
 
 TEST(DecodeBound, IsInputSizeForShortSpaceText) {
     std::size_t bound = 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "decode/decode_percent.h"
+#include "decode/decode_text.h"
 #include "reference_decode.h"
 
 namespace {

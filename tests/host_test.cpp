@@ -2,8 +2,10 @@
 // picks.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host_table.h"
@@ -13,14 +15,18 @@
 
 namespace {
 
-using queldora::bind_host;
 using queldora::host_table;
 using queldora::host_version_ok;
+using queldora::HostTable;
+
+bool same(const HostTable& a, const HostTable& b) {
+    return a.getdata == b.getdata && a.setdata == b.setdata && a.getver == b.getver;
+}
 
 class HostLink : public testing::Test {
 protected:
     void SetUp() override {
-        host_table = queldora::HostTable{nullptr, nullptr, nullptr};
+        host_table.store(HostTable{nullptr, nullptr, nullptr});
         open(&full_, QVCALLBACKS_FILE);
         open(&alt_, QVCB_ALT_FILE);
     }
@@ -37,36 +43,44 @@ protected:
         return address;
     }
 
+    // Binds to module and gives the slots bound, which must be what host_table now holds.
+    static HostTable bind(const qvhost::CallbackModule& module) {
+        HostTable bound{};
+        EXPECT_TRUE(queldora::bind_host(module.path().c_str(), &bound));
+        EXPECT_TRUE(same(bound, host_table.load()));
+        return bound;
+    }
+
     qvhost::CallbackModule full_;
     qvhost::CallbackModule alt_;
 };
 
 TEST_F(HostLink, FillsEverySlotFromTheModule) {
-    ASSERT_TRUE(bind_host(full_.path().c_str()));
-    EXPECT_EQ(reinterpret_cast<void*>(host_table.getdata), export_of(full_, "qv_getdata"));
-    EXPECT_EQ(reinterpret_cast<void*>(host_table.setdata), export_of(full_, "qv_setdata"));
-    EXPECT_EQ(reinterpret_cast<void*>(host_table.getver), export_of(full_, "qv_getver"));
-    EXPECT_NE(host_table.getdata, nullptr);
+    const HostTable slots = bind(full_);
+    EXPECT_EQ(reinterpret_cast<void*>(slots.getdata), export_of(full_, "qv_getdata"));
+    EXPECT_EQ(reinterpret_cast<void*>(slots.setdata), export_of(full_, "qv_setdata"));
+    EXPECT_EQ(reinterpret_cast<void*>(slots.getver), export_of(full_, "qv_getver"));
+    EXPECT_NE(slots.getdata, nullptr);
     EXPECT_TRUE(full_.calls().empty()) << "binding calls no callback";
 }
 
 TEST_F(HostLink, SecondBindingReplacesTheFirst) {
-    ASSERT_TRUE(bind_host(full_.path().c_str()));
-    ASSERT_TRUE(bind_host(alt_.path().c_str()));
-    EXPECT_EQ(reinterpret_cast<void*>(host_table.getdata), export_of(alt_, "qv_getdata"));
-    EXPECT_EQ(reinterpret_cast<void*>(host_table.setdata), export_of(alt_, "qv_setdata"));
-    EXPECT_EQ(reinterpret_cast<void*>(host_table.getver), export_of(alt_, "qv_getver"));
+    bind(full_);
+    const HostTable slots = bind(alt_);
+    EXPECT_EQ(reinterpret_cast<void*>(slots.getdata), export_of(alt_, "qv_getdata"));
+    EXPECT_EQ(reinterpret_cast<void*>(slots.setdata), export_of(alt_, "qv_setdata"));
+    EXPECT_EQ(reinterpret_cast<void*>(slots.getver), export_of(alt_, "qv_getver"));
 }
 
 TEST_F(HostLink, ModuleWithoutCallbacksLeavesNullSlotsAndFailsTheGateUncalled) {
-    ASSERT_TRUE(bind_host(full_.path().c_str()));
+    bind(full_);
     qvhost::CallbackModule none;
     open(&none, QVCB_NONE_FILE);
-    ASSERT_TRUE(bind_host(none.path().c_str()));
-    EXPECT_EQ(host_table.getdata, nullptr);
-    EXPECT_EQ(host_table.setdata, nullptr);
-    EXPECT_EQ(host_table.getver, nullptr);
-    EXPECT_FALSE(host_version_ok());
+    const HostTable slots = bind(none);
+    EXPECT_EQ(slots.getdata, nullptr);
+    EXPECT_EQ(slots.setdata, nullptr);
+    EXPECT_EQ(slots.getver, nullptr);
+    EXPECT_FALSE(host_version_ok(slots));
     EXPECT_TRUE(none.calls().empty());
     EXPECT_TRUE(full_.calls().empty());
 }
@@ -74,22 +88,21 @@ TEST_F(HostLink, ModuleWithoutCallbacksLeavesNullSlotsAndFailsTheGateUncalled) {
 TEST_F(HostLink, ModuleWithoutGetverFailsTheGate) {
     qvhost::CallbackModule no_getver;
     open(&no_getver, QVCB_NO_GETVER_FILE);
-    ASSERT_TRUE(bind_host(no_getver.path().c_str()));
-    EXPECT_NE(host_table.getdata, nullptr);
-    EXPECT_NE(host_table.setdata, nullptr);
-    EXPECT_EQ(host_table.getver, nullptr);
-    EXPECT_FALSE(host_version_ok());
+    const HostTable slots = bind(no_getver);
+    EXPECT_NE(slots.getdata, nullptr);
+    EXPECT_NE(slots.setdata, nullptr);
+    EXPECT_EQ(slots.getver, nullptr);
+    EXPECT_FALSE(host_version_ok(slots));
     EXPECT_TRUE(no_getver.calls().empty());
 }
 
 TEST_F(HostLink, UnloadableModuleLeavesTheTableAsItWas) {
-    ASSERT_TRUE(bind_host(full_.path().c_str()));
-    const queldora::HostTable before = host_table;
-    EXPECT_FALSE(bind_host(missing_module_path().c_str()));
-    EXPECT_FALSE(bind_host(nullptr));
-    EXPECT_EQ(host_table.getdata, before.getdata);
-    EXPECT_EQ(host_table.setdata, before.setdata);
-    EXPECT_EQ(host_table.getver, before.getver);
+    const HostTable before = bind(full_);
+    HostTable bound = before;
+    EXPECT_FALSE(queldora::bind_host(missing_module_path().c_str(), &bound));
+    EXPECT_FALSE(queldora::bind_host(nullptr, &bound));
+    EXPECT_TRUE(same(host_table.load(), before));
+    EXPECT_TRUE(same(bound, before));
 }
 
 TEST_F(HostLink, BindingKeepsTheModuleLoaded) {
@@ -97,14 +110,39 @@ TEST_F(HostLink, BindingKeepsTheModuleLoaded) {
     // its only other user lets go of it. Unloaded, it would come back with no calls logged.
     qvhost::CallbackModule module;
     open(&module, QVCB_NO_GETDATA_FILE);
-    ASSERT_TRUE(bind_host(module.path().c_str()));
-    ASSERT_NE(host_table.getver, nullptr);
-    host_table.getver();
+    const HostTable slots = bind(module);
+    ASSERT_NE(slots.getver, nullptr);
+    slots.getver();
     const std::string path = module.path();
     module.close();
     std::string error;
     ASSERT_EQ(module.open(path, &error), qvhost::OpenStatus::ok) << error;
     EXPECT_EQ(module.calls(), std::vector<std::string>{"qv_getver"});
+}
+
+TEST_F(HostLink, ConcurrentReadersSeeOneBindingWholeNeverAMix) {
+    const HostTable a = bind(full_);
+    const HostTable b = bind(alt_);
+    constexpr int kStores = 20000;
+    std::atomic<bool> done{false};
+    std::atomic<int> mixed{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t) {
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                const HostTable seen = host_table.load();
+                if (!same(seen, a) && !same(seen, b)) mixed.fetch_add(1);
+            }
+        });
+    }
+    std::thread other_writer([&] {
+        for (int i = 0; i < kStores; ++i) host_table.store(i % 2 ? a : b);
+    });
+    for (int i = 0; i < kStores; ++i) host_table.store(i % 2 ? b : a);
+    other_writer.join();
+    done.store(true);
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(mixed.load(), 0);
 }
 
 struct GateCase {
@@ -118,8 +156,7 @@ class VersionGate : public HostLink, public testing::WithParamInterface<GateCase
 
 TEST_P(VersionGate, ComparesSignedAgainst20300CallingGetverOnce) {
     full_.set_version(GetParam().version);
-    ASSERT_TRUE(bind_host(full_.path().c_str()));
-    EXPECT_EQ(host_version_ok(), GetParam().passes);
+    EXPECT_EQ(host_version_ok(bind(full_)), GetParam().passes);
     EXPECT_EQ(full_.calls(), std::vector<std::string>{"qv_getver"});
 }
 

@@ -2,31 +2,45 @@
 // texts of tens of MiB, output no 32-bit host could take, and bindings switched under it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "plugin_fixture.h"
 
+#if defined(_WIN32)
+#include <malloc.h>
+#endif
+
 namespace {
 
-// Every line in lines is a whole result or part of a whole, in-order help block.
-void expect_whole_calls(const Lines& lines, std::size_t* results, std::size_t* helps) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] == "qv_result=result") {
-            ASSERT_LE(i + kRegistration.size(), lines.size());
-            ASSERT_EQ(Lines(lines.begin() + i, lines.begin() + i + kRegistration.size()),
-                      kRegistration);
-            i += kRegistration.size() - 1;
-            ++*helps;
-        } else {
-            ASSERT_EQ(lines[i], "result=My Song.mp3") << "line " << i;
-            ++*results;
+// Each thread's lines, in a module, come as whole calls: a result line, or the four
+// lines of a help call in order. Counts the results and helps.
+void expect_whole_calls(const qvhost::CallbackModule& module, std::size_t* results,
+                        std::size_t* helps) {
+    for (const auto& thread : module.lines_by_thread()) {
+        const Lines& lines = thread.second;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i] == "qv_result=result") {
+                ASSERT_LE(i + kRegistration.size(), lines.size());
+                ASSERT_EQ(Lines(lines.begin() + i, lines.begin() + i + kRegistration.size()),
+                          kRegistration);
+                i += kRegistration.size() - 1;
+                ++*helps;
+            } else {
+                ASSERT_EQ(lines[i], "result=My Song.mp3") << "thread " << thread.first;
+                ++*results;
+            }
         }
     }
 }
 
-TEST_F(PluginTest, CallsFromManyThreadsTakeTurns) {
+TEST_F(PluginTest, CallsFromManyThreadsAtOnceEachComeWhole) {
     for (qvhost::CallbackModule* host : {&a_, &b_})
         host->set_item("*XVR FILE NAME", "My%20Song.mp3");
     constexpr int kDecoders = 4, kDecodes = 300, kHelpers = 2, kHelps = 60;
@@ -46,25 +60,81 @@ TEST_F(PluginTest, CallsFromManyThreadsTakeTurns) {
     for (std::thread& thread : threads) thread.join();
 
     std::size_t results = 0, helps = 0;
-    expect_whole_calls(a_.lines(), &results, &helps);
-    expect_whole_calls(b_.lines(), &results, &helps);
+    expect_whole_calls(a_, &results, &helps);
+    expect_whole_calls(b_, &results, &helps);
     EXPECT_EQ(results, static_cast<std::size_t>(kDecoders * kDecodes));
     EXPECT_EQ(helps, static_cast<std::size_t>(kHelpers * kHelps));
 }
 
-TEST_F(PluginTest, CallbackMayCallBackIntoThePluginOnTheSameThread) {
-    a_.set_item("*XVR FILE NAME", "My%20Song.mp3");
-    a_.set_reentry("*KEY SPACE", plugin_.help_entry(), a_.path());
-    un20(a_);
-    Lines want = kRegistration;
-    want.push_back("result=My Song.mp3");
-    EXPECT_EQ(a_.lines(), want) << "the nested qv_help runs inside un20's second look-up";
-
-    forget(&a_, {{"*XVR FILE NAME", "My%20Song.mp3"}});
-    a_.set_reentry("*XVR FILE NAME", plugin_.un20_entry(), a_.path());
-    un20(a_);
-    EXPECT_EQ(a_.lines(), (Lines{"result=My Song.mp3", "result=My Song.mp3"}));
+// Runs call on a thread of its own and fails the whole program if it has not returned
+// within seconds: a call that hangs would otherwise hang the suite.
+template <typename Call>
+void within_seconds(int seconds, Call call) {
+    std::packaged_task<void()> task(call);
+    std::future<void> done = task.get_future();
+    std::thread runner(std::move(task));
+    if (done.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+        std::fprintf(stderr, "FATAL: the call did not return within %d s\n", seconds);
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+    runner.join();
 }
+
+// A host callback that calls back into the plugin, on the calling thread or on another
+// thread that it waits for. The nested call runs whole; the outer one goes on with the
+// callbacks it started with, even when the nested qv_help bound another module.
+struct ReentryCase {
+    const char* name;
+    qvhost::CallbackModule::Thread thread;
+    bool nested_help;  // qv_help on module b; otherwise un20 on module a
+    const char* key;   // the look-up during which the host calls in
+};
+
+void PrintTo(const ReentryCase& c, std::ostream* os) { *os << c.name; }
+
+class Reentry : public PluginTest, public testing::WithParamInterface<ReentryCase> {};
+
+TEST_P(Reentry, NestedCallRunsWholeAndTheOuterCallGoesOn) {
+    const ReentryCase& c = GetParam();
+    for (const bool gate_passed_before : {false, true}) {
+        forget(&a_, {{"*XVR FILE NAME", "My%20Song.mp3"}});
+        if (gate_passed_before) {
+            help(a_);  // binds a again, after the nested qv_help of the first round
+            un20(a_);
+        }
+        a_.clear_log();
+        forget(&b_, {});
+        if (c.nested_help) {
+            a_.set_reentry(c.key, plugin_.help_entry(), b_.path(), c.thread);
+        } else {
+            a_.set_reentry(c.key, plugin_.un20_entry(), a_.path(), c.thread);
+        }
+        within_seconds(60, [this] { un20(a_); });
+        if (c.nested_help) {
+            EXPECT_EQ(b_.lines(), kRegistration) << gate_passed_before;
+            EXPECT_EQ(a_.lines(), Lines{"result=My Song.mp3"}) << gate_passed_before;
+        } else {
+            EXPECT_EQ(a_.lines(), (Lines{"result=My Song.mp3", "result=My Song.mp3"}))
+                << gate_passed_before;
+        }
+    }
+}
+
+using Thread = qvhost::CallbackModule::Thread;
+const ReentryCase kReentryCases[] = {
+    {"help_same_thread", Thread::same, true, "*KEY SPACE"},
+    {"help_other_thread", Thread::other, true, "*KEY SPACE"},
+    {"help_other_thread_first_look_up", Thread::other, true, "*KEY INPUT"},
+    {"un20_same_thread", Thread::same, false, "*XVR FILE NAME"},
+    {"un20_other_thread", Thread::other, false, "*XVR FILE NAME"},
+    {"un20_other_thread_first_look_up", Thread::other, false, "*KEY INPUT"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, Reentry, testing::ValuesIn(kReentryCases),
+                         [](const testing::TestParamInfo<ReentryCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(PluginTest, HostWithNoValueForAnyKey) {
     un20(a_);
@@ -94,6 +164,41 @@ TEST_F(PluginTest, OutputNo32BitHostCouldTakeIsRefused) {
     un20(a_);
     EXPECT_EQ(a_.lines(), Lines{"result=a b"});
 }
+
+#if !defined(QUELDORA_TSAN)
+// The host's other thread rewrites the text while un20 reads it: every "%20" flips to
+// "%21" and back, so any count of them taken in one pass may be wrong in the next. The
+// results are garbage, but the plugin must never write outside its own buffers (the
+// AddressSanitizer build checks each write; on Windows the C runtime checks its heap).
+// ThreadSanitizer would rightly call the host's rewriting a race, so it sits this out.
+TEST_F(PluginTest, TextRewrittenDuringTheCallStaysInsideThePluginsBuffers) {
+    constexpr std::size_t kEscapes = 300;
+    a_.set_item("*XVR FILE NAME", repeated("%20", kEscapes));
+    a_.set_item("*KEY SPACE", std::string(100, '_'));
+    un20(a_);
+    ASSERT_EQ(a_.lines(), Lines{"result=" + repeated(std::string(100, '_'), kEscapes)});
+
+    volatile char* const text = a_.item_buffer("*XVR FILE NAME");
+    std::atomic<bool> done{false};
+    std::thread rewriter([text, &done] {
+        while (!done.load(std::memory_order_relaxed)) {
+            for (std::size_t i = 0; i < kEscapes; ++i) text[3 * i + 2] ^= '0' ^ '1';
+        }
+    });
+    for (int call = 0; call < 3000; ++call) {
+        un20(a_);
+        if (call % 100 == 0) a_.clear_log();
+    }
+    done.store(true);
+    rewriter.join();
+#if defined(_WIN32)
+    EXPECT_EQ(_heapchk(), _HEAPOK);
+#endif
+    forget(&a_, {{"*XVR FILE NAME", "a%20b"}});
+    un20(a_);
+    EXPECT_EQ(a_.lines(), Lines{"result=a b"});
+}
+#endif
 
 // A run of calls over different modules; each step says which module gets which lines.
 struct Step {

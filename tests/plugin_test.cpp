@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugin_fixture.h"
@@ -164,6 +165,14 @@ TEST_F(PluginTest, FailureInTheFirstPassingCallStillEndsTheFirstCall) {
     EXPECT_EQ(a_.calls().front(), "qv_getdata *KEY INPUT");
 }
 
+TEST_F(PluginTest, ThreadsStartingAndEndingLeaveTheFirstCallAndBindingAlone) {
+    un20(a_);
+    std::thread([] {}).join();
+    forget(&a_, {{"*XVR FILE NAME", "a%20b"}});
+    plugin_.un20(missing_module_path().c_str());
+    EXPECT_EQ(a_.lines(), Lines{"result=a b"}) << "no new first call after a thread came and went";
+}
+
 TEST_F(PluginTest, ReloadingTheLibraryStartsWithAFirstCallAgain) {
     un20(a_);
     std::string error;
@@ -298,11 +307,12 @@ TEST_F(PluginTest, HelpRebindsForLaterUn20Calls) {
 // ---- Running out of memory ----
 
 #if defined(_WIN32)
-// A 32-bit process can't hold these result lines: about 3 GB, and past 4 GB.
+// A 32-bit process can't hold these result lines: 2.0 GB (within the longest line a host
+// can take, so the allocation itself fails), about 3 GB, and past 4 GB.
 TEST_F(PluginTest, LineTooLargeForTheProcessEndsTheCallQuietly) {
     static_assert(sizeof(void*) == 4, "the Windows build is 32-bit");
     const std::string spaces = repeated("%20", 1000000);
-    for (const std::size_t space_size : {3000u, 5000u}) {
+    for (const std::size_t space_size : {2000u, 3000u, 5000u}) {
         forget(&a_, {{"*XVR FILE NAME", spaces}, {"*KEY SPACE", std::string(space_size, '_')}});
         un20(a_);
         EXPECT_TRUE(a_.lines().empty()) << space_size;

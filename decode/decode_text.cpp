@@ -1,0 +1,30 @@
+// decode_percent as whole texts, over decode_percent_into.
+#include "decode/decode_text.h"
+
+#include <stdexcept>
+
+#include "decode/decode_percent.h"
+
+namespace queldora {
+
+std::string failure_message(std::string_view bad) {
+    std::string message("'$");
+    message.append(bad.data(), bad.size());
+    message.append("' is not a valid integer value");
+    return message;
+}
+
+DecodeOutcome decode_percent(std::string_view input, std::string_view space_text) {
+    std::size_t bound = 0;
+    std::string text;
+    if (!decode_bound(input, space_text, &bound) || bound > text.max_size()) {
+        throw std::length_error("decoded text too large");
+    }
+    text.resize(bound);
+    const DecodeResult result = decode_percent_into(input, space_text, text.data(), text.size());
+    if (result.status != DecodeStatus::ok) return DecodeOutcome{false, failure_message(result.bad)};
+    text.resize(result.size);
+    return DecodeOutcome{true, std::move(text)};
+}
+
+}  // namespace queldora
