@@ -135,19 +135,19 @@ void register_input(const Input& input) {
             }
             state.SetBytesProcessed(state.iterations() * bytes);
         });
-    benchmark::RegisterBenchmark((prefix + "decode_percent_into").c_str(),
-                                 [&text, bytes](benchmark::State& state) {
-                                     std::size_t bound = 0;
-                                     queldora::decode_bound(text, " ", &bound);
-                                     std::vector<char> out(bound + 1);
-                                     for (auto _ : state) {
-                                         const queldora::DecodeResult result =
-                                             queldora::decode_percent_into(text, " ", out.data(), bound);
-                                         benchmark::DoNotOptimize(result.size);
-                                         benchmark::ClobberMemory();
-                                     }
-                                     state.SetBytesProcessed(state.iterations() * bytes);
-                                 });
+    benchmark::RegisterBenchmark(
+        (prefix + "decode_percent_into").c_str(), [&text, bytes](benchmark::State& state) {
+            std::size_t bound = 0;
+            queldora::decode_bound(text, " ", &bound);
+            std::vector<char> out(bound + 1);
+            for (auto _ : state) {
+                const queldora::DecodeResult result =
+                    queldora::decode_percent_into(text, " ", out.data(), bound);
+                benchmark::DoNotOptimize(result.size);
+                benchmark::ClobberMemory();
+            }
+            state.SetBytesProcessed(state.iterations() * bytes);
+        });
     benchmark::RegisterBenchmark((prefix + "un20").c_str(),
                                  [&text, bytes](benchmark::State& state) {
                                      rig.set_file_name(text.c_str());

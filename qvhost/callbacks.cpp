@@ -147,7 +147,7 @@ QVCB_EXPORT char* qvcb_item_buffer(const char* key) {
     HostState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
     auto found = s.items.find(key);
-    return found == s.items.end() ? nullptr : &found->second[0];
+    return found == s.items.end() ? nullptr : found->second.data();
 }
 
 QVCB_EXPORT void qvcb_set_reentry(const char* key, qvcb_entry_fn entry, const char* file_name,

@@ -155,6 +155,16 @@ int preview_folder(const Options& options, const Session& session) {
     return status;
 }
 
+// The plugin beside qvhost, or else in the folder above (the release zip keeps qvhost in
+// tools\ and the plugin one level up).
+std::string default_plugin_path(const std::string& here) {
+    std::string beside = here + QVHOST_PLUGIN_FILE;
+    std::error_code error;
+    if (std::filesystem::exists(beside, error)) return beside;
+    const std::string above = here + ".." + here.back() + QVHOST_PLUGIN_FILE;
+    return std::filesystem::exists(above, error) ? above : beside;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,7 +181,7 @@ int main(int argc, char** argv) {
     }
 
     const std::string here = qvhost::program_dir();
-    if (options.plugin.empty()) options.plugin = here + QVHOST_PLUGIN_FILE;
+    if (options.plugin.empty()) options.plugin = default_plugin_path(here);
     if (options.callbacks.empty()) options.callbacks = here + QVHOST_CALLBACKS_FILE;
 
     qvhost::CallbackModule host;

@@ -28,7 +28,8 @@ const char kUsage[] =
     "  --version N        the number qv_getver reports (default: 20300, host 2.03)\n"
     "                                                        qvhost --version 20299 help\n"
     "  --plugin PATH      the plugin library (default: " QVHOST_PLUGIN_FILE
-    " beside qvhost)\n"
+    " beside qvhost,\n"
+    "                     or else in the folder above it, as in the release zip)\n"
     "                                       qvhost --plugin ./" QVHOST_PLUGIN_FILE
     " help\n"
     "  --callbacks PATH   the host's callback module (default: " QVHOST_CALLBACKS_FILE

@@ -20,7 +20,21 @@ pe)
     for dll in $imports; do
         case $dll in kernel32.dll | msvcrt.dll) ;; *) fail "imports $dll (only Windows system DLLs allowed)" ;; esac
     done
-    echo "ok: exports qv_help@1 un20@2; imports $imports"
+    # Every function imported must be one that Windows XP's kernel32.dll and msvcrt.dll
+    # already export, so that the DLL loads there and on every later Windows.
+    xp_functions=" DeleteCriticalSection EnterCriticalSection FreeLibrary GetLastError
+        GetModuleHandleA GetProcAddress InitializeCriticalSection IsProcessorFeaturePresent
+        LeaveCriticalSection LoadLibraryA Sleep SwitchToThread TlsGetValue VirtualProtect
+        VirtualQuery _amsg_exit _initterm _iob _lock _unlock abort calloc free fwrite malloc
+        memchr memcpy memmove memset realloc strlen strncmp vfprintf "
+    functions=$(sed -n '/^\s*DLL Name:/,/^$/p' <<<"$dump" |
+        sed -n 's/^\s*[0-9a-f]\{4,\}\s\+[0-9]\+\s\+\([A-Za-z_][A-Za-z0-9_]*\)$/\1/p' | sort -u)
+    [ -n "$functions" ] || fail "found no imported functions in $file"
+    for function in $functions; do
+        [[ $(tr -s ' \n' '  ' <<<"$xp_functions") == *" $function "* ]] ||
+            fail "imports $function, which Windows XP does not have (or is not on the known list)"
+    done
+    echo "ok: exports qv_help@1 un20@2; imports $imports($(wc -w <<<"$functions") functions, all on Windows XP)"
     ;;
 elf)
     names=$("$tool" -D --defined-only "$file" | awk '{print $2, $3}' | sort)

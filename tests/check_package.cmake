@@ -1,5 +1,5 @@
 # Makes the release zip with CPack and checks what is inside it.
-# cmake -DCPACK=... -DBUILD_DIR=... -DZIP_NAME=... -P check_package.cmake
+# cmake -DCPACK=... -DBUILD_DIR=... -DZIP_NAME=... -DEMULATOR=... -P check_package.cmake
 execute_process(COMMAND ${CPACK} --config CPackConfig.cmake WORKING_DIRECTORY ${BUILD_DIR}
     RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
@@ -31,6 +31,14 @@ foreach(file queldora.dll qvhost.exe qvcallbacks.dll)
         message(FATAL_ERROR "${file} in the zip is not the one built")
     endif()
 endforeach()
+
+# The stand-in host works as unpacked: it finds the plugin one folder up.
+execute_process(COMMAND ${EMULATOR} ${unpacked}/tools/qvhost.exe help
+    WORKING_DIRECTORY ${unpacked}/tools RESULT_VARIABLE status OUTPUT_VARIABLE help_lines
+    ERROR_VARIABLE help_errors)
+if(NOT status EQUAL 0 OR NOT help_lines MATCHES "qv_function=un20")
+    message(FATAL_ERROR "tools/qvhost.exe help from the unpacked zip failed (${status}): ${help_errors}")
+endif()
 
 file(READ ${unpacked}/README.txt readme)
 foreach(needed "Installing" "queldora.dll" "un20" "tools\\qvhost.exe")

@@ -127,6 +127,7 @@ TEST_F(HostLink, ConcurrentReadersSeeOneBindingWholeNeverAMix) {
     std::atomic<bool> done{false};
     std::atomic<int> mixed{0};
     std::vector<std::thread> readers;
+    readers.reserve(3);
     for (int t = 0; t < 3; ++t) {
         readers.emplace_back([&] {
             while (!done.load()) {

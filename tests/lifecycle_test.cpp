@@ -62,9 +62,9 @@ TEST(Lifecycle, LoadCallFreeCyclesStartAfreshAndLeaveNothingBehind) {
         std::string error;
         ASSERT_EQ(plugin.open(plugin_path, &error), qvhost::OpenStatus::ok) << error;
         plugin.un20(host.path().c_str());
-        ASSERT_EQ(host.calls(), (Lines{"qv_getver", "qv_getdata *KEY INPUT",
-                                       "qv_getdata *KEY SPACE", "qv_getdata *XVR FILE NAME",
-                                       "qv_setdata result=My Song.mp3"}));
+        ASSERT_EQ(host.calls(),
+                  (Lines{"qv_getver", "qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE",
+                         "qv_getdata *XVR FILE NAME", "qv_setdata result=My Song.mp3"}));
         host.clear_log();
     };
     cycle();  // the test's own first-time allocations happen here
@@ -80,7 +80,7 @@ TEST(Lifecycle, LoadCallFreeCyclesStartAfreshAndLeaveNothingBehind) {
     EXPECT_EQ(next_tls_index(), tls_before);
     if (heap_is_measurable()) {
         const std::size_t heap_after = heap_in_use();
-        EXPECT_LE(heap_after, heap_before + 64 * 1024)
+        EXPECT_LE(heap_after, heap_before + std::size_t{64} * 1024)
             << "from " << heap_before << " to " << heap_after << " bytes in use";
     }
 }
