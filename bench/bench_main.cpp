@@ -1,234 +1,214 @@
-// Benchmarks decode_percent and whole un20 calls beside libcurl, Boost.URL and memcpy on
-// the same bytes, then prints each one's speed and its time as a ratio to the best peer.
-#include <benchmark/benchmark.h>
-#include <curl/curl.h>
-
-#include <boost/url/pct_string_view.hpp>
+// Times percent-decoding on the same inputs: whole un20 calls, both ways a host hands the text
+// over, and decode_percent_into alone, beside peer decoders and memcpy. First checks that every
+// one gives the same bytes; ends with a summary of speeds and ratios.
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "decode/decode_percent.h"
-#include "decode/decode_text.h"
-#include "qvhost/dynlib.h"
-#include "qvhost/stand_in_host.h"
+#include "bench/decode_ours.h"
+#include "bench/harness.h"
+#include "bench/implementations.h"
+#include "bench/inputs.h"
+#include "bench/plugin_rig.h"
+#include "bench/summary.h"
 
+namespace bench {
 namespace {
 
-struct Input {
-    const char* name;
-    std::string text;
+#if defined(_WIN32)
+constexpr char kTarget[] = "windows (queldora.dll, 32-bit)";
+#else
+constexpr char kTarget[] = "native (libqueldora.so)";
+#endif
+
+// The plain loop stands in for libcurl where there is none; beside libcurl it only shows how
+// the two compare.
+#if defined(QUELDORA_BENCH_CURL)
+constexpr bool kByteLoopIsPeer = false;
+constexpr char kByteLoopWhat[] =
+    "a plain loop, a byte at a time, into a new malloc'd buffer "
+    "(libcurl's stand-in on Windows)";
+#else
+constexpr bool kByteLoopIsPeer = true;
+constexpr char kByteLoopWhat[] =
+    "a plain loop, a byte at a time, into a new malloc'd buffer "
+    "(standing in for libcurl)";
+#endif
+
+struct Implementations {
+    MemcpyCopy copy;
+    OurDecoder ours;
+    ByteLoop byte_loop;
+    BoostUrl boost_url;
+#if defined(QUELDORA_BENCH_CURL)
+    CurlUnescape curl;
+#endif
+    PluginRig rig;
 };
 
-std::string repeat_to(const std::string& unit, std::size_t size) {
-    std::string text;
-    text.reserve(size);
-    while (text.size() + unit.size() <= size) text += unit;
+struct Case {
+    Column column;
+    // True when the implementation's output for text is right, given text decoded.
+    std::function<bool(const std::string& text, const std::string& decoded)> agrees;
+    std::function<Batch(const std::string& text)> batch;
+};
+
+template <typename Impl>
+Case case_of(Column column, Impl* impl, bool decodes = true) {
+    return {column,
+            [impl, decodes](const std::string& text, const std::string& decoded) {
+                return impl->run(text) == (decodes ? decoded : text);
+            },
+            [impl](const std::string& text) -> Batch {
+                const std::string_view view = text;
+                return [impl, view](std::uint64_t iterations) {
+                    for (std::uint64_t i = 0; i < iterations; ++i) keep(impl->run(view).data());
+                    return true;
+                };
+            }};
+}
+
+Case un20_case(Column column, const PluginRig* rig, Way way) {
+    return {column,
+            [rig, way](const std::string& text, const std::string& decoded) {
+                return rig->line_for(way, text) == "result=" + decoded;
+            },
+            [rig, way](const std::string& text) -> Batch {
+                const char* const host_text = text.c_str();
+                return [rig, way, host_text](std::uint64_t iterations) {
+                    rig->offer(way, host_text);
+                    return rig->call(iterations);
+                };
+            }};
+}
+
+std::vector<Case> make_cases(Implementations* impls) {
+    std::vector<Case> cases;
+    cases.push_back(case_of({kMemcpy, "memcpy of the input into a kept buffer: the limit", false},
+                            &impls->copy, false));
+#if defined(QUELDORA_BENCH_CURL)
+    cases.push_back(
+        case_of({"curl", "libcurl: curl_easy_unescape, then curl_free", true}, &impls->curl));
+#endif
+    cases.push_back(case_of(
+        {"boost_url", "Boost.URL: make_pct_string_view, then decode into a kept string", true},
+        &impls->boost_url));
+    cases.push_back(case_of({"byte_loop", kByteLoopWhat, kByteLoopIsPeer}, &impls->byte_loop));
+    cases.push_back(case_of({kDecodeInto, "decode_percent_into alone, into a kept buffer", false},
+                            &impls->ours));
+    cases.push_back(
+        un20_case({kUn20ByName, "whole un20 call, the text as the *XVR FILE NAME item", false},
+                  &impls->rig, Way::file_name));
+    cases.push_back(
+        un20_case({kUn20ByInput, "whole un20 call, the text as the input parameter", false},
+                  &impls->rig, Way::input));
+    return cases;
+}
+
+// Every implementation must give the same bytes on every input before any is timed.
+bool all_agree(const std::vector<Input>& inputs, const std::vector<Case>& cases) {
+    for (const Input& input : inputs) {
+        std::vector<char> out;
+        std::size_t size = 0;
+        if (!decode_ours(input.text, &out, &size)) {
+            std::fprintf(stderr, "bench: input %s does not decode\n", input.name);
+            return false;
+        }
+        const std::string decoded(out.data(), size);
+        for (const Case& c : cases) {
+            if (!c.agrees(input.text, decoded)) {
+                std::fprintf(stderr, "bench: %s's output differs on input %s\n", c.column.name,
+                             input.name);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string time_text(double seconds) {
+    char text[32];
+    if (seconds >= 1e-3) {
+        std::snprintf(text, sizeof text, "%9.3f ms", seconds * 1e3);
+    } else if (seconds >= 1e-6) {
+        std::snprintf(text, sizeof text, "%9.3f us", seconds * 1e6);
+    } else {
+        std::snprintf(text, sizeof text, "%9.2f ns", seconds * 1e9);
+    }
     return text;
 }
 
-std::vector<Input> make_inputs() {
-    constexpr std::size_t k16MiB = 16u << 20;
-    return {
-        {"plain", repeat_to("The quick brown fox jumps over the lazy dog; ", k16MiB)},
-        {"dense", repeat_to("%41", k16MiB)},
-        {"names", repeat_to("My%20Song%20-%20Caf%C3%A9.mp3/", k16MiB)},
-        {"name29", "My%20Song%20-%20Caf%C3%A9.mp3"},
-    };
-}
-
-const char* const kImpls[] = {"memcpy", "curl_easy_unescape", "boost_url", "decode_percent_into",
-                              "un20"};
-const char* const kPeers[] = {"curl_easy_unescape", "boost_url"};
-
-// Loads the plugin and the silent host once; the first un20 call binds.
-struct PluginRig {
-    qvhost::Plugin plugin;
-    std::string host_path;
-    void* host = nullptr;
-    void (*set_file_name)(const char*) = nullptr;
-    const char* (*capture)(int) = nullptr;
-
-    bool open() {
-        std::string error;
-        const std::string here = qvhost::program_dir();
-        if (plugin.open(here + QUELDORA_PLUGIN_FILE, &error) != qvhost::OpenStatus::ok) {
-            std::fprintf(stderr, "bench: %s\n", error.c_str());
-            return false;
-        }
-        host_path = here + SILENT_HOST_FILE;
-        host = qvhost::dynlib_open(host_path, &error);
-        if (host == nullptr) return false;
-        set_file_name = reinterpret_cast<void (*)(const char*)>(
-            qvhost::dynlib_symbol(host, "silent_host_set_file_name"));
-        capture = reinterpret_cast<const char* (*)(int)>(
-            qvhost::dynlib_symbol(host, "silent_host_capture"));
-        return set_file_name != nullptr && capture != nullptr;
-    }
-
-    std::string line_for(const std::string& text) const {
-        set_file_name(text.c_str());
-        capture(1);
-        plugin.un20(host_path.c_str());
-        return capture(0);
-    }
-};
-
-PluginRig rig;
-CURL* curl = nullptr;
-
-std::string curl_decode(const std::string& text) {
-    int size = 0;
-    char* out = curl_easy_unescape(curl, text.data(), static_cast<int>(text.size()), &size);
-    std::string decoded(out, static_cast<std::size_t>(size));
-    curl_free(out);
-    return decoded;
-}
-
-std::string boost_decode(const std::string& text) {
-    return boost::urls::make_pct_string_view(text).value().decode();
-}
-
-// Every implementation must give the same bytes before any is timed.
-bool agree(const Input& input) {
-    const queldora::DecodeOutcome ours = queldora::decode_percent(input.text, " ");
-    bool ok = ours.ok && curl_decode(input.text) == ours.text &&
-              boost_decode(input.text) == ours.text &&
-              rig.line_for(input.text) == "result=" + ours.text;
-    if (!ok) std::fprintf(stderr, "bench: outputs differ on input %s\n", input.name);
-    return ok;
-}
-
-void register_input(const Input& input) {
-    const std::string& text = input.text;
-    const auto bytes = static_cast<std::int64_t>(text.size());
-    const std::string prefix = std::string(input.name) + "/";
-
-    benchmark::RegisterBenchmark((prefix + "memcpy").c_str(),
-                                 [&text, bytes](benchmark::State& state) {
-                                     std::vector<char> out(text.size() + 1);
-                                     for (auto _ : state) {
-                                         std::memcpy(out.data(), text.data(), text.size());
-                                         benchmark::DoNotOptimize(out.data());
-                                         benchmark::ClobberMemory();
-                                     }
-                                     state.SetBytesProcessed(state.iterations() * bytes);
-                                 });
-    benchmark::RegisterBenchmark(
-        (prefix + "curl_easy_unescape").c_str(), [&text, bytes](benchmark::State& state) {
-            for (auto _ : state) {
-                int size = 0;
-                char* out =
-                    curl_easy_unescape(curl, text.data(), static_cast<int>(text.size()), &size);
-                benchmark::DoNotOptimize(out);
-                curl_free(out);
-            }
-            state.SetBytesProcessed(state.iterations() * bytes);
-        });
-    benchmark::RegisterBenchmark(
-        (prefix + "boost_url").c_str(), [&text, bytes](benchmark::State& state) {
-            for (auto _ : state) {
-                std::string out = boost::urls::make_pct_string_view(text).value().decode();
-                benchmark::DoNotOptimize(out.data());
-            }
-            state.SetBytesProcessed(state.iterations() * bytes);
-        });
-    benchmark::RegisterBenchmark(
-        (prefix + "decode_percent_into").c_str(), [&text, bytes](benchmark::State& state) {
-            std::size_t bound = 0;
-            queldora::decode_bound(text, " ", &bound);
-            std::vector<char> out(bound + 1);
-            for (auto _ : state) {
-                const queldora::DecodeResult result =
-                    queldora::decode_percent_into(text, " ", out.data(), bound);
-                benchmark::DoNotOptimize(result.size);
-                benchmark::ClobberMemory();
-            }
-            state.SetBytesProcessed(state.iterations() * bytes);
-        });
-    benchmark::RegisterBenchmark((prefix + "un20").c_str(),
-                                 [&text, bytes](benchmark::State& state) {
-                                     rig.set_file_name(text.c_str());
-                                     for (auto _ : state) rig.plugin.un20(rig.host_path.c_str());
-                                     state.SetBytesProcessed(state.iterations() * bytes);
-                                 });
-}
-
-// Passes the runs to the console as usual and keeps each one's time per iteration.
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;  // "input/impl" -> real seconds per iteration
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-                seconds[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void print_summary(const std::vector<Input>& inputs, const CollectingReporter& reporter) {
-    std::printf(
-        "\nspeed in GB/s (10^9 bytes of input per second); ratio = time / best peer's time\n");
-    std::printf("%-8s %10s", "input", "bytes");
-    for (const char* impl : kImpls) std::printf(" %20s", impl);
-    std::printf(" %12s %12s\n", "un20:peer", "decode:peer");
+// Times each case on each input that the filter lets through; false when one went wrong.
+bool time_all(const std::vector<Input>& inputs, const std::vector<Case>& cases,
+              const Options& options, std::vector<Result>* results) {
     for (const Input& input : inputs) {
-        auto time_of = [&](const char* impl) {
-            auto found = reporter.seconds.find(std::string(input.name) + "/" + impl);
-            return found == reporter.seconds.end() ? 0.0 : found->second;
-        };
-        std::printf("%-8s %10zu", input.name, input.text.size());
-        for (const char* impl : kImpls) {
-            const double t = time_of(impl);
-            std::printf(" %20.2f", t > 0 ? static_cast<double>(input.text.size()) / t / 1e9 : 0.0);
+        for (const Case& c : cases) {
+            const std::string name = std::string(input.name) + "/" + c.column.name;
+            if (name.find(options.filter) == std::string::npos) continue;
+            Timing timing;
+            if (!measure(c.batch(input.text), options, &timing)) {
+                std::fprintf(stderr, "bench: %s went wrong while timed\n", name.c_str());
+                return false;
+            }
+            const double gbps = static_cast<double>(input.text.size()) / timing.best / 1e9;
+            std::printf("%-20s %10" PRIu64 " iterations  best %s  median %s  %8.3f GB/s\n",
+                        name.c_str(), timing.iterations, time_text(timing.best).c_str(),
+                        time_text(timing.median).c_str(), gbps);
+            std::fflush(stdout);
+            results->push_back({input.name, c.column.name, timing});
         }
-        double best_peer = 0;
-        for (const char* peer : kPeers) {
-            const double t = time_of(peer);
-            if (t > 0 && (best_peer == 0 || t < best_peer)) best_peer = t;
-        }
-        std::printf(" %11.2fx %11.2fx\n", best_peer > 0 ? time_of("un20") / best_peer : 0.0,
-                    best_peer > 0 ? time_of("decode_percent_into") / best_peer : 0.0);
     }
+    return true;
+}
+
+int run(const Options& options) {
+    Implementations impls;
+    std::string error;
+    if (!impls.rig.open(&error)) {
+        std::fprintf(stderr, "bench: %s\n", error.c_str());
+        return 1;
+    }
+#if defined(QUELDORA_BENCH_CURL)
+    if (!impls.curl.ready()) {
+        std::fprintf(stderr, "bench: libcurl did not start\n");
+        return 1;
+    }
+#endif
+    const std::vector<Input> inputs = make_inputs();
+    const std::vector<Case> cases = make_cases(&impls);
+    if (!all_agree(inputs, cases)) return 1;
+    std::printf("%s: every implementation agrees on every input\n", kTarget);
+
+    std::vector<Result> results;
+    if (!time_all(inputs, cases, options, &results)) return 1;
+    std::vector<Column> columns;
+    columns.reserve(cases.size());
+    for (const Case& c : cases) columns.push_back(c.column);
+    print_summary(kTarget, inputs, columns, results);
+    if (!options.csv_file.empty() && !write_csv(options.csv_file, inputs, columns, results)) {
+        std::fprintf(stderr, "bench: can't write %s\n", options.csv_file.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
+}  // namespace bench
 
 int main(int argc, char** argv) {
-    // --quick: one short pass over everything, to show the benchmark still works.
-    std::vector<char*> args;
-    static char quick_time[] = "--benchmark_min_time=0.001";
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0) {
-            args.push_back(quick_time);
-        } else {
-            args.push_back(argv[i]);
-        }
+    bench::Options options;
+    std::string error;
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(bench::options_help(), stdout);
+        return 0;
     }
-    int arg_count = static_cast<int>(args.size());
-    benchmark::Initialize(&arg_count, args.data());
-
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    curl = curl_easy_init();
-    if (curl == nullptr || !rig.open()) return 1;
-    rig.plugin.un20(rig.host_path.c_str());  // the first call binds
-
-    static const std::vector<Input> inputs = make_inputs();
-    for (const Input& input : inputs) {
-        if (!agree(input)) return 1;
-        register_input(input);
+    if (!bench::parse_options(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "bench: %s\n%s", error.c_str(), bench::options_help());
+        return 2;
     }
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    print_summary(inputs, reporter);
-    benchmark::Shutdown();
-    curl_easy_cleanup(curl);
-    curl_global_cleanup();
-    return 0;
+    return bench::run(options);
 }

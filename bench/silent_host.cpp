@@ -1,39 +1,54 @@
-// A silent callback module for benchmarks: one file name item, no parameters, nothing
-// recorded, so a measured un20 call is the plugin's own work.
+// A silent callback module for benchmarks: two items, no other parameters, and lines only
+// counted, so a measured un20 call is the plugin's own work.
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "host/host_api.h"
 
+#if defined(_WIN32)
+#define SILENT_EXPORT __declspec(dllexport)
+#else
 #define SILENT_EXPORT __attribute__((visibility("default")))
+#endif
 
 namespace {
+const char* input_text = "";
 const char* file_name = "";
+std::uint64_t lines = 0;
 bool capture = false;
 std::string captured;
 }  // namespace
 
 extern "C" {
 
-// The one key it knows is told apart by its second byte first, as a hash would.
-SILENT_EXPORT const char* qv_getdata(const char* key) {
-    const bool known = key[0] != '\0' && key[1] == 'X' && std::strcmp(key, "*XVR FILE NAME") == 0;
-    return known ? file_name : "";
+// The keys it knows are told apart by their second byte first, as a hash would.
+SILENT_EXPORT const char* QV_STDCALL qv_getdata(const char* key) {
+    if (key[0] != '*') return "";
+    if (key[1] == 'X') return std::strcmp(key, "*XVR FILE NAME") == 0 ? file_name : "";
+    if (key[1] == 'K') return std::strcmp(key, "*KEY INPUT") == 0 ? input_text : "";
+    return "";
 }
 
-SILENT_EXPORT void qv_setdata(const char* line) {
+SILENT_EXPORT void QV_STDCALL qv_setdata(const char* line) {
+    ++lines;
     if (capture) captured = line;
 }
 
-SILENT_EXPORT std::int32_t qv_getver(void) { return 20300; }
+SILENT_EXPORT std::int32_t QV_STDCALL qv_getver(void) { return 20300; }
 
-// The text un20 will decode; the caller keeps it alive.
-SILENT_EXPORT void silent_host_set_file_name(const char* text) { file_name = text; }
+// The texts the "*KEY INPUT" and "*XVR FILE NAME" items give; the caller keeps them alive.
+SILENT_EXPORT void silent_host_set_items(const char* input, const char* name) {
+    input_text = input;
+    file_name = name;
+}
 
 // Keeps a copy of each line from now on (on) or of none (off); returns the last kept.
 SILENT_EXPORT const char* silent_host_capture(int on) {
     capture = on != 0;
     return captured.c_str();
 }
+
+// The lines received so far.
+SILENT_EXPORT std::uint64_t silent_host_line_count(void) { return lines; }
 }

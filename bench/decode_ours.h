@@ -1,0 +1,26 @@
+// The benchmark's only call into the decoder's own interface, so that a change there is a
+// change here alone.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "decode/decode_percent.h"
+
+namespace bench {
+
+// Decodes input, with a blank for each %20, into *out, which grows to the decoder's bound
+// the first time it is too small. Returns false on a malformed escape or an impossible size;
+// *size is then meaningless.
+inline bool decode_ours(std::string_view input, std::vector<char>* out, std::size_t* size) {
+    std::size_t bound = 0;
+    if (!queldora::decode_bound(input, " ", &bound)) return false;
+    if (out->size() < bound) out->resize(bound);
+    const queldora::DecodeResult result =
+        queldora::decode_percent_into(input, " ", out->data(), out->size());
+    *size = result.size;
+    return result.status == queldora::DecodeStatus::ok;
+}
+
+}  // namespace bench

@@ -1,0 +1,41 @@
+// A small timing harness shared by the native and the Windows benchmark: a case runs in ever
+// larger batches until one takes long enough, then that batch is timed several times over.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace bench {
+
+struct Options {
+    double min_seconds = 0.1;  // the least time one timed batch takes
+    int repetitions = 5;       // timed batches per case
+    std::string filter;        // run only the cases whose "input/implementation" holds this
+    std::string csv_file;      // where to write the speeds, if anywhere
+};
+
+// Reads --quick, --min-time=SECONDS, --repetitions=N, --filter=TEXT and --csv=FILE into
+// *options. Returns false, with the reason in *error, on anything else or a bad value.
+bool parse_options(int argc, char** argv, Options* options, std::string* error);
+
+// The usage text for the options above.
+const char* options_help();
+
+// Does the measured work `iterations` times; returns false when it went wrong.
+using Batch = std::function<bool(std::uint64_t iterations)>;
+
+struct Timing {
+    double best = 0;               // seconds per iteration in the fastest timed batch
+    double median = 0;             // seconds per iteration, the median of the timed batches
+    std::uint64_t iterations = 0;  // iterations in each timed batch
+};
+
+// Times batch as the options say. Returns false when a batch reported that it went wrong.
+bool measure(const Batch& batch, const Options& options, Timing* timing);
+
+// Makes the compiler assume that what p points to is read here and that any memory may
+// have been written, so work whose output nothing reads is still done.
+inline void keep(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
+
+}  // namespace bench

@@ -1,0 +1,28 @@
+// The benchmark's inputs.
+#include "bench/inputs.h"
+
+#include <cstddef>
+
+namespace bench {
+namespace {
+
+std::string repeat_to(const std::string& unit, std::size_t size) {
+    std::string text;
+    text.reserve(size);
+    while (text.size() + unit.size() <= size) text += unit;
+    return text;
+}
+
+}  // namespace
+
+std::vector<Input> make_inputs() {
+    constexpr std::size_t k16MiB = std::size_t{16} << 20;
+    return {
+        {"plain", repeat_to("The quick brown fox jumps over the lazy dog; ", k16MiB)},
+        {"dense", repeat_to("%41", k16MiB)},
+        {"names", repeat_to("My%20Song%20-%20Caf%C3%A9.mp3/", k16MiB)},
+        {"name29", "My%20Song%20-%20Caf%C3%A9.mp3"},
+    };
+}
+
+}  // namespace bench
