@@ -1,9 +1,9 @@
-# Makes the release zip with CPack and checks what is inside it.
-# cmake -DCPACK=... -DBUILD_DIR=... -DZIP_NAME=... -DEMULATOR=... -P check_package.cmake
-execute_process(COMMAND ${CPACK} --config CPackConfig.cmake WORKING_DIRECTORY ${BUILD_DIR}
+# Makes the release with the "package" target and checks the zip's contents and SHA256SUMS.
+# cmake -DBUILD_DIR=... -DZIP_NAME=... -DEMULATOR=... -P check_package.cmake
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target package
     RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
-    message(FATAL_ERROR "cpack failed: ${status}")
+    message(FATAL_ERROR "building the package target failed: ${status}")
 endif()
 
 set(zip ${BUILD_DIR}/${ZIP_NAME})
@@ -58,4 +58,19 @@ string(FIND "${licence_bytes}" "4d4954204c6963656e73650d0a" at)  # "MIT License\
 if(NOT at EQUAL 0)
     message(FATAL_ERROR "LICENSE.txt is not the MIT licence with Windows line ends")
 endif()
-message(STATUS "ok: ${ZIP_NAME} holds ${entries}")
+
+# SHA256SUMS: one line per release file as sha256sum writes it, hashes of the zip and of
+# the queldora.dll that was built.
+file(STRINGS ${BUILD_DIR}/SHA256SUMS sums)
+file(SHA256 ${zip} zip_hash)
+file(SHA256 ${BUILD_DIR}/bin/queldora.dll dll_hash)
+set(expected_sums "${zip_hash}  ${ZIP_NAME}" "${dll_hash}  queldora.dll")
+if(NOT sums STREQUAL expected_sums)
+    message(FATAL_ERROR "SHA256SUMS reads '${sums}', not '${expected_sums}'")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${BUILD_DIR}/queldora.dll ${BUILD_DIR}/bin/queldora.dll
+    RESULT_VARIABLE different)
+if(different)
+    message(FATAL_ERROR "the queldora.dll beside SHA256SUMS is not the one built")
+endif()
+message(STATUS "ok: ${ZIP_NAME} holds ${entries}; SHA256SUMS covers it and queldora.dll")

@@ -35,7 +35,8 @@ need_packages() {
 }
 
 BUILD_PACKAGES=(cmake make g++ binutils googletest)
-WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386)
+RELEASE_PACKAGES=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 zip)
+WINDOWS_PACKAGES=("${RELEASE_PACKAGES[@]}" wine wine32:i386)
 BENCH_PACKAGES=(libcurl4-openssl-dev libboost-url1.81-dev)
 PLOT_PACKAGES=(gnuplot-nox)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
