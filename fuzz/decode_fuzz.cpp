@@ -1,13 +1,14 @@
-// Fuzzes decode_percent against the plain reference decoder: same bytes or the same
-// failure message, always; and never a byte written past the bound it gives.
+// Fuzzes the decoder against the plain reference decoder, on every path this processor can
+// run: same bytes or the same failure, always; and never a byte read past the input or
+// written past the bound it gives (both held in allocations of exactly their size).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string_view>
 
 #include "decode/decode_percent.h"
 #include "decode/decode_text.h"
+#include "decode_paths_support.h"
 #include "reference_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,13 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t bound = 0;
     if (!queldora::decode_bound(input, space_text, &bound)) std::abort();
-    // Exactly the bound, so AddressSanitizer sees any write past it.
-    std::unique_ptr<char[]> out(new char[bound == 0 ? 1 : bound]);
-    const queldora::DecodeResult result =
-        queldora::decode_percent_into(input, space_text, out.get(), bound);
-    const bool ok = result.status == queldora::DecodeStatus::ok;
-    if (ok != want.ok || result.size > bound) std::abort();
-    if (!ok && result.status != queldora::DecodeStatus::bad_escape) std::abort();
-    if (ok && std::string_view(out.get(), result.size) != want.text) std::abort();
+    const PathOutcome expected = want.ok ? PathOutcome{queldora::DecodeStatus::ok, want.text}
+                                         : PathOutcome{queldora::DecodeStatus::bad_escape, want.bad};
+    for (const queldora::DecodePath path : available_paths()) {
+        if (!(decode_on(path, input, space_text, bound) == expected)) std::abort();
+    }
     return 0;
 }

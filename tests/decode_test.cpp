@@ -7,11 +7,13 @@
 
 #include "decode/decode_percent.h"
 #include "decode/decode_text.h"
+#include "decode_paths_support.h"
 
 namespace {
 
 using queldora::decode_bound;
 using queldora::decode_percent;
+using queldora::decode_path_name;
 using queldora::decode_percent_into;
 
 std::string bytes(const char* text, std::size_t size) { return std::string(text, size); }
@@ -34,18 +36,22 @@ TEST_P(DecodeOk, GivesExpectedBytes) {
     EXPECT_EQ(outcome.text, c.expected);
 }
 
-TEST_P(DecodeOk, StaysWithinBound) {
+TEST_P(DecodeOk, EveryPathGivesTheSameWithinTheBound) {
     const DecodeCase& c = GetParam();
     std::size_t bound = 0;
     ASSERT_TRUE(decode_bound(c.input, c.space_text, &bound));
-    const char kGuard = '\x5A';
-    std::vector<char> out(bound + 32, kGuard);
-    const queldora::DecodeResult result =
-        decode_percent_into(c.input, c.space_text, out.data(), bound);
-    ASSERT_EQ(result.status, queldora::DecodeStatus::ok);
-    EXPECT_LE(result.size, bound);
-    EXPECT_EQ(std::string(out.data(), result.size), c.expected);
-    for (std::size_t i = bound; i < out.size(); ++i) ASSERT_EQ(out[i], kGuard) << "byte " << i;
+    const ExactText input(c.input);
+    for (const queldora::DecodePath path : available_paths()) {
+        SCOPED_TRACE(queldora::decode_path_name(path));
+        const char kGuard = '\x5A';
+        std::vector<char> out(bound + 32, kGuard);
+        const queldora::DecodeResult result = queldora::decode_percent_into_on(
+            path, input.view(), c.space_text, out.data(), bound);
+        ASSERT_EQ(result.status, queldora::DecodeStatus::ok);
+        EXPECT_LE(result.size, bound);
+        EXPECT_EQ(std::string(out.data(), result.size), c.expected);
+        for (std::size_t i = bound; i < out.size(); ++i) ASSERT_EQ(out[i], kGuard) << "byte " << i;
+    }
 }
 
 std::string high_bytes() {
@@ -108,6 +114,11 @@ TEST_P(DecodeFails, ReportsTheBytesAfterThePercent) {
     const queldora::DecodeOutcome outcome = decode_percent(c.input, " ");
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.text, c.message);
+    for (const queldora::DecodePath path : available_paths()) {
+        const PathOutcome got = decode_on(path, c.input, " ", c.input.size());
+        ASSERT_EQ(got.status, queldora::DecodeStatus::bad_escape) << decode_path_name(path);
+        EXPECT_EQ(queldora::failure_message(got.text), c.message) << decode_path_name(path);
+    }
 }
 
 const FailCase kFailCases[] = {
@@ -155,12 +166,17 @@ class DecodeNoRoom : public testing::TestWithParam<RoomCase> {};
 
 TEST_P(DecodeNoRoom, StopsInsideTheSpaceGiven) {
     const RoomCase& c = GetParam();
-    const char kGuard = '\x5A';
-    std::vector<char> out(c.out_size + 64, kGuard);
-    const queldora::DecodeResult result =
-        decode_percent_into(c.input, c.space_text, out.data(), c.out_size);
-    EXPECT_EQ(result.status, queldora::DecodeStatus::no_room);
-    for (std::size_t i = c.out_size; i < out.size(); ++i) ASSERT_EQ(out[i], kGuard) << "byte " << i;
+    for (const queldora::DecodePath path : available_paths()) {
+        SCOPED_TRACE(queldora::decode_path_name(path));
+        const char kGuard = '\x5A';
+        std::vector<char> out(c.out_size + 64, kGuard);
+        const queldora::DecodeResult result =
+            queldora::decode_percent_into_on(path, c.input, c.space_text, out.data(), c.out_size);
+        EXPECT_EQ(result.status, queldora::DecodeStatus::no_room);
+        for (std::size_t i = c.out_size; i < out.size(); ++i) {
+            ASSERT_EQ(out[i], kGuard) << "byte " << i;
+        }
+    }
 }
 
 const RoomCase kRoomCases[] = {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "decode/decode_text.h"
+#include "decode_paths_support.h"
 #include "reference_decode.h"
 
 namespace {
@@ -47,11 +48,22 @@ private:
     std::uint64_t state_;
 };
 
+// Every path, and decode_percent, agree with the reference decoder on input; each path's
+// input ends where its allocation does, and its output has exactly the room it needs.
 void expect_same(const std::string& input, const std::string& space_text) {
     const reference::Outcome want = reference::decode(input, space_text);
     const queldora::DecodeOutcome got = queldora::decode_percent(input, space_text);
     ASSERT_EQ(got.ok, want.ok) << testing::PrintToString(input);
     ASSERT_EQ(got.text, want.text) << testing::PrintToString(input);
+    std::size_t bound = 0;
+    ASSERT_TRUE(queldora::decode_bound(input, space_text, &bound));
+    const PathOutcome expected = want.ok ? PathOutcome{queldora::DecodeStatus::ok, want.text}
+                                         : PathOutcome{queldora::DecodeStatus::bad_escape, want.bad};
+    for (const queldora::DecodePath path : available_paths()) {
+        ASSERT_EQ(decode_on(path, input, space_text, bound), expected)
+            << queldora::decode_path_name(path) << " on " << testing::PrintToString(input)
+            << " with " << testing::PrintToString(space_text);
+    }
 }
 
 TEST(Differential, ShortTexts) {
@@ -65,6 +77,36 @@ TEST(Differential, ShortTexts) {
 TEST(Differential, LongTexts) {
     Generator g(42);
     for (int i = 0; i < 300; ++i) expect_same(g.text(20000), g.below(3) == 0 ? g.text(200) : "_");
+}
+
+// Each piece at every offset within two vectors' width, in texts that end at every length
+// around it: every way a block, a run or an escape can meet a vector's edge or the end.
+TEST(Differential, EveryPieceAtEveryOffsetAndEnd) {
+    const char* const kPieces[] = {"%41", "%20", "%2", "%", "%zz", "%4%41", "%%41", "%C3%A9",
+                                   "%20%20%41", "x"};
+    for (const char* piece : kPieces) {
+        for (std::size_t offset = 0; offset < 40; ++offset) {
+            const std::string text = std::string(offset, 'a') + piece + std::string(40, 'b');
+            for (std::size_t size = offset; size <= offset + 24; ++size) {
+                for (const char* space_text : {" ", "", "<long>"}) {
+                    expect_same(text.substr(0, size), space_text);
+                }
+            }
+        }
+    }
+}
+
+TEST(Differential, DenseEscapesOfEveryLength) {
+    for (const char* unit : {"%41", "%20", "%2541", "a%42"}) {
+        std::string text;
+        for (int i = 0; i < 30; ++i) {
+            text += unit;
+            for (std::size_t cut = text.size() - 3; cut <= text.size(); ++cut) {
+                expect_same(text.substr(0, cut), " ");
+                expect_same(text.substr(0, cut), "__");
+            }
+        }
+    }
 }
 
 TEST(Differential, EveryTwoByteEscape) {

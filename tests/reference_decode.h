@@ -16,6 +16,7 @@ inline int hex_digit(char c) {
 struct Outcome {
     bool ok;
     std::string text;  // the decoded bytes, or the failure's message
+    std::string bad;   // on failure, the bytes after the offending '%'
 };
 
 inline Outcome decode(std::string_view input, std::string_view space_text) {
@@ -38,13 +39,14 @@ inline Outcome decode(std::string_view input, std::string_view space_text) {
                 value = value * 16 + hex_digit(c);
             }
             if (!valid) {
-                return Outcome{false, "'$" + std::string(t) + "' is not a valid integer value"};
+                return Outcome{false, "'$" + std::string(t) + "' is not a valid integer value",
+                               std::string(t)};
             }
             out += static_cast<char>(value);
         }
         p += 3;
     }
-    return Outcome{true, out};
+    return Outcome{true, out, {}};
 }
 
 }  // namespace reference

@@ -1,0 +1,41 @@
+// The SSE2 decoding path: plain runs sixteen bytes at a time, each escape by table look-ups.
+#include "decode/decode_steps.h"
+
+#if defined(QUELDORA_X86)
+#include <emmintrin.h>
+
+namespace queldora {
+namespace detail {
+
+__attribute__((target("sse2"))) DecodeResult decode_sse2(Cursor from, const Job& job) {
+    const __m128i percent = _mm_set1_epi8('%');
+    const char* p = from.p;
+    char* o = from.o;
+    const char* const end = job.end;
+    // Each block is stored whole, then the output advances only past the bytes before its
+    // first '%'; the store stays inside, as sixteen input bytes are left.
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+        const unsigned percents =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, percent)));
+        if (percents == 0) {
+            p += 16;
+            o += 16;
+            continue;
+        }
+        const unsigned before = static_cast<unsigned>(__builtin_ctz(percents));
+        Cursor at{p + before, o + before};
+        DecodeResult failed{};
+        do {
+            if (!decode_escape(&at, job, &failed)) return failed;
+        } while (at.p < end && *at.p == '%');
+        p = at.p;
+        o = at.o;
+    }
+    return decode_portable(Cursor{p, o}, job);
+}
+
+}  // namespace detail
+}  // namespace queldora
+#endif

@@ -1,0 +1,105 @@
+// What every decoding path shares: the hex table, the outcomes, and the one-escape step
+// that the word and vector loops hand each escape they don't decode themselves.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "decode/decode_percent.h"
+
+namespace queldora {
+namespace detail {
+
+constexpr unsigned char kNotHex = 0xFF;
+
+struct HexTable {
+    unsigned char value[256] = {};
+    constexpr HexTable() {
+        for (unsigned char& v : value) v = kNotHex;
+        for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<unsigned char>(c - '0');
+        for (int c = 'A'; c <= 'F'; ++c) value[c] = static_cast<unsigned char>(c - 'A' + 10);
+        for (int c = 'a'; c <= 'f'; ++c) value[c] = static_cast<unsigned char>(c - 'a' + 10);
+    }
+};
+
+inline constexpr HexTable kHex;
+
+inline unsigned char hex_value(char c) { return kHex.value[static_cast<unsigned char>(c)]; }
+
+// One decoding: where the input ends, where the output may go, and what "%20" becomes.
+// Every path keeps this true of its cursor: output so far plus input left fits in the
+// output, so a store of up to as many bytes as are left in the input stays inside it.
+struct Job {
+    const char* end;
+    char* out;
+    char* out_end;
+    std::string_view space;
+};
+
+// The next input byte and the next output byte.
+struct Cursor {
+    const char* p;
+    char* o;
+};
+
+typedef DecodeResult (*DecodePathFn)(Cursor from, const Job& job);
+
+inline DecodeResult decoded(const Job& job, const char* o) {
+    return DecodeResult{DecodeStatus::ok, static_cast<std::size_t>(o - job.out), {}};
+}
+
+// Decodes the escape at c->p, which is '%', and moves both past it. Returns false, with
+// *failed set, when the escape is malformed or its space text would not fit.
+inline bool decode_escape(Cursor* c, const Job& job, DecodeResult* failed) {
+    const char* const p = c->p;
+    char* o = c->o;
+    const std::size_t after = static_cast<std::size_t>(job.end - p) - 1;
+    if (after < 2) {
+        // The last escape of the input, with one digit or none.
+        if (after == 0 || hex_value(p[1]) == kNotHex) {
+            *failed = DecodeResult{DecodeStatus::bad_escape, 0, std::string_view(p + 1, after)};
+            return false;
+        }
+        *o = static_cast<char>(hex_value(p[1]));
+        c->p = p + 2;
+        c->o = o + 1;
+        return true;
+    }
+    if (p[1] == '2' && p[2] == '0') {
+        const std::size_t size = job.space.size();
+        // Only a space text longer than the escape can break the cursor's promise.
+        if (size > 3 && static_cast<std::size_t>(job.out_end - o) - (after - 2) < size) {
+            *failed = DecodeResult{DecodeStatus::no_room, 0, {}};
+            return false;
+        }
+        if (size == 1) {
+            *o = job.space[0];
+        } else if (size != 0) {
+            std::memcpy(o, job.space.data(), size);
+        }
+        o += size;
+    } else {
+        const unsigned char hi = hex_value(p[1]);
+        const unsigned char lo = hex_value(p[2]);
+        if ((hi | lo) == kNotHex) {
+            *failed = DecodeResult{DecodeStatus::bad_escape, 0, std::string_view(p + 1, 2)};
+            return false;
+        }
+        *o++ = static_cast<char>((hi << 4) | lo);
+    }
+    c->p = p + 3;
+    c->o = o;
+    return true;
+}
+
+// The paths, one file each. Each decodes from `from` to the end of the job's input.
+DecodeResult decode_portable(Cursor from, const Job& job);
+#if defined(__i386__) || defined(__x86_64__)
+#define QUELDORA_X86 1
+DecodeResult decode_sse2(Cursor from, const Job& job);
+DecodeResult decode_ssse3(Cursor from, const Job& job);
+#endif
+
+}  // namespace detail
+}  // namespace queldora

@@ -1,0 +1,74 @@
+// Test support for the decoder: every path this processor can run, and texts held in
+// allocations of exactly their size, so that a read past the end is a read outside the
+// allocation, which AddressSanitizer and valgrind report.
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decode/decode_paths.h"
+
+inline std::vector<queldora::DecodePath> available_paths() {
+    std::vector<queldora::DecodePath> paths;
+    for (const queldora::DecodePath path : queldora::kDecodePaths) {
+        if (queldora::decode_path_available(path)) paths.push_back(path);
+    }
+    return paths;
+}
+
+class ExactText {
+public:
+    explicit ExactText(std::string_view text)
+        : bytes_(new char[text.size() == 0 ? 1 : text.size()]), size_(text.size()) {
+        if (size_ != 0) std::memcpy(bytes_.get(), text.data(), size_);
+    }
+    std::string_view view() const { return std::string_view(bytes_.get(), size_); }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_;
+};
+
+// What decode_percent_into gave: the status, and the decoded bytes or a failure's bad bytes.
+struct PathOutcome {
+    queldora::DecodeStatus status;
+    std::string text;
+
+    bool operator==(const PathOutcome& other) const {
+        return status == other.status && text == other.text;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const PathOutcome& outcome) {
+    static const char* const kNames[] = {"ok", "bad_escape", "no_room"};
+    os << kNames[static_cast<int>(outcome.status)] << " \"";
+    for (const char c : outcome.text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            os << c;
+        } else {
+            static const char kHex[] = "0123456789ABCDEF";
+            os << "\\x" << kHex[byte >> 4] << kHex[byte & 0xF];
+        }
+    }
+    return os << "\"";
+}
+
+// decode_percent_into on path, with input and space_text each in an allocation of exactly
+// its size and out_size bytes of output.
+inline PathOutcome decode_on(queldora::DecodePath path, std::string_view input,
+                             std::string_view space_text, std::size_t out_size) {
+    const ExactText exact_input(input);
+    const ExactText exact_space(space_text);
+    std::unique_ptr<char[]> out(new char[out_size == 0 ? 1 : out_size]);
+    const queldora::DecodeResult result = queldora::decode_percent_into_on(
+        path, exact_input.view(), exact_space.view(), out.get(), out_size);
+    if (result.status == queldora::DecodeStatus::ok) {
+        return PathOutcome{result.status, std::string(out.get(), result.size)};
+    }
+    return PathOutcome{result.status, std::string(result.bad)};
+}
