@@ -20,13 +20,26 @@ bool capture = false;
 std::string captured;
 }  // namespace
 
+namespace {
+// Whether key is exactly known, NUL included, byte by byte in a loop the compiler unrolls:
+// cheaper than the C runtime's strcmp where that is slow, so that the host's own cost stays
+// as small as a real host's look-up would be.
+template <std::size_t N>
+inline bool is(const char* key, const char (&known)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (key[i] != known[i]) return false;
+    }
+    return true;
+}
+}  // namespace
+
 extern "C" {
 
 // The keys it knows are told apart by their second byte first, as a hash would.
 SILENT_EXPORT const char* QV_STDCALL qv_getdata(const char* key) {
     if (key[0] != '*') return "";
-    if (key[1] == 'X') return std::strcmp(key, "*XVR FILE NAME") == 0 ? file_name : "";
-    if (key[1] == 'K') return std::strcmp(key, "*KEY INPUT") == 0 ? input_text : "";
+    if (key[1] == 'X') return is(key, "*XVR FILE NAME") ? file_name : "";
+    if (key[1] == 'K') return is(key, "*KEY INPUT") ? input_text : "";
     return "";
 }
 

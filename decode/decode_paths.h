@@ -13,9 +13,11 @@ enum class DecodePath {
     portable,  // any processor
     sse2,      // x86 with SSE2
     ssse3,     // x86 with SSSE3
+    avx512,    // x86 with AVX-512 VL, BW and VBMI2
 };
 
-constexpr DecodePath kDecodePaths[] = {DecodePath::portable, DecodePath::sse2, DecodePath::ssse3};
+constexpr DecodePath kDecodePaths[] = {DecodePath::portable, DecodePath::sse2, DecodePath::ssse3,
+                                       DecodePath::avx512};
 
 const char* decode_path_name(DecodePath path);
 
@@ -27,7 +29,6 @@ DecodePath decode_path_chosen();
 
 // decode_percent_into on the given path, which must be available.
 DecodeResult decode_percent_into_on(DecodePath path, std::string_view input,
-                                    std::string_view space_text, char* out,
-                                    std::size_t out_size);
+                                    std::string_view space_text, char* out, std::size_t out_size);
 
 }  // namespace queldora

@@ -18,6 +18,8 @@ detail::DecodePathFn path_function(DecodePath path) {
             return detail::decode_sse2;
         case DecodePath::ssse3:
             return detail::decode_ssse3;
+        case DecodePath::avx512:
+            return detail::decode_avx512;
 #endif
         default:
             return detail::decode_portable;
@@ -27,17 +29,8 @@ detail::DecodePathFn path_function(DecodePath path) {
 // Chosen at the first decoding; racing first calls choose the same.
 std::atomic<detail::DecodePathFn> chosen_function{nullptr};
 
-detail::DecodePathFn chosen() {
-    detail::DecodePathFn function = chosen_function.load(std::memory_order_relaxed);
-    if (function == nullptr) {
-        function = path_function(decode_path_chosen());
-        chosen_function.store(function, std::memory_order_relaxed);
-    }
-    return function;
-}
-
-DecodeResult run(detail::DecodePathFn function, std::string_view input,
-                 std::string_view space_text, char* out, std::size_t out_size) {
+inline DecodeResult run(detail::DecodePathFn function, std::string_view input,
+                        std::string_view space_text, char* out, std::size_t out_size) {
     if (out_size < input.size()) return DecodeResult{DecodeStatus::no_room, 0, {}};
     const detail::Job job{input.data() + input.size(), out, out + out_size, space_text};
     return function(detail::Cursor{input.data(), out}, job);
@@ -72,9 +65,20 @@ bool decode_bound_growing(std::string_view input, std::string_view space_text, s
     return true;
 }
 
+// The first decoding: chooses the path, then decodes.
+__attribute__((noinline)) DecodeResult choose_and_decode(std::string_view input,
+                                                         std::string_view space_text, char* out,
+                                                         std::size_t out_size) {
+    const detail::DecodePathFn function = path_function(decode_path_chosen());
+    chosen_function.store(function, std::memory_order_relaxed);
+    return run(function, input, space_text, out, out_size);
+}
+
 DecodeResult decode_percent_into(std::string_view input, std::string_view space_text, char* out,
                                  std::size_t out_size) {
-    return run(chosen(), input, space_text, out, out_size);
+    const detail::DecodePathFn function = chosen_function.load(std::memory_order_relaxed);
+    if (function == nullptr) return choose_and_decode(input, space_text, out, out_size);
+    return run(function, input, space_text, out, out_size);
 }
 
 const char* decode_path_name(DecodePath path) {
@@ -85,6 +89,8 @@ const char* decode_path_name(DecodePath path) {
             return "sse2";
         case DecodePath::ssse3:
             return "ssse3";
+        case DecodePath::avx512:
+            return "avx512";
     }
     return "unknown";
 }
@@ -99,6 +105,8 @@ bool decode_path_available(DecodePath path) {
             return cpu.sse2;
         case DecodePath::ssse3:
             return cpu.sse2 && cpu.ssse3;
+        case DecodePath::avx512:
+            return cpu.sse2 && cpu.ssse3 && cpu.avx512;
     }
     return false;
 #else
@@ -107,14 +115,14 @@ bool decode_path_available(DecodePath path) {
 }
 
 DecodePath decode_path_chosen() {
+    if (decode_path_available(DecodePath::avx512)) return DecodePath::avx512;
     if (decode_path_available(DecodePath::ssse3)) return DecodePath::ssse3;
     if (decode_path_available(DecodePath::sse2)) return DecodePath::sse2;
     return DecodePath::portable;
 }
 
 DecodeResult decode_percent_into_on(DecodePath path, std::string_view input,
-                                    std::string_view space_text, char* out,
-                                    std::size_t out_size) {
+                                    std::string_view space_text, char* out, std::size_t out_size) {
     return run(path_function(path), input, space_text, out, out_size);
 }
 

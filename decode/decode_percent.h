@@ -1,5 +1,5 @@
 // Percent-escape decoding of counted byte strings, with a chosen text in place of each %20.
-// Allocates nothing and needs no runtime beyond memchr and memcpy.
+// Allocates nothing and needs no runtime beyond memchr, memcpy and memmove.
 #pragma once
 
 #include <cstddef>
@@ -44,7 +44,15 @@ inline bool decode_bound(std::string_view input, std::string_view space_text, st
 // escape. Never reads outside input or writes outside out, whatever the two texts hold:
 // with out_size at least decode_bound's answer it never returns no_room; with less it may,
 // and it always does when out_size is smaller than input.
+//
+// Decoding in place: out may also lie exactly kInPlaceGap bytes before input, in the same
+// buffer, when space_text is at most three bytes; out_size then counts from out to the end
+// of input. The output never overtakes the input bytes not yet read.
 DecodeResult decode_percent_into(std::string_view input, std::string_view space_text, char* out,
                                  std::size_t out_size);
+
+// How far before its input an in-place decoding's output starts: more than the widest
+// store any path makes ahead of its output.
+constexpr std::size_t kInPlaceGap = 32;
 
 }  // namespace queldora

@@ -1,5 +1,5 @@
 // The decoding path for any processor: plain runs copied bytewise, then a machine word at a
-// time, then by memchr and memcpy; each escape by table look-ups.
+// time, then by memchr and memmove; each escape by table look-ups.
 #include <cstdint>
 #include <cstring>
 
@@ -52,7 +52,7 @@ DecodeResult decode_portable(Cursor from, const Job& job) {
         // escapes in names. A longer run goes a word at a time: each word is stored whole,
         // then the output advances only past the bytes before its first '%' (the store
         // stays inside, as a word of input is left). A run longer still is left to memchr
-        // and memcpy.
+        // and memmove (the output may lie just before the input, when decoding in place).
         int copied = 0;
         while (p < end && *p != '%' && copied < kBytesBeforeWords) {
             *o++ = *p++;
@@ -60,7 +60,8 @@ DecodeResult decode_portable(Cursor from, const Job& job) {
         }
         if (copied == kBytesBeforeWords) {
             int words = 0;
-            while (static_cast<std::size_t>(end - p) >= sizeof(Word) && words < kWordsBeforeMemchr) {
+            while (static_cast<std::size_t>(end - p) >= sizeof(Word) &&
+                   words < kWordsBeforeMemchr) {
                 const Word word = load_word(p);
                 std::memcpy(o, &word, sizeof word);
                 const Word percents = percent_bytes(word);
@@ -78,7 +79,7 @@ DecodeResult decode_portable(Cursor from, const Job& job) {
                 const void* hit = std::memchr(p, '%', static_cast<std::size_t>(end - p));
                 const char* const run_end = hit == nullptr ? end : static_cast<const char*>(hit);
                 const std::size_t run = static_cast<std::size_t>(run_end - p);
-                if (run != 0) std::memcpy(o, p, run);
+                if (run != 0) std::memmove(o, p, run);
                 o += run;
                 p = run_end;
             }

@@ -38,15 +38,11 @@ QUELDORA_SSSE3 inline void store(char* o, __m128i block) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
 }
 
-// Copies the last `left` (under 18) input bytes to the 32-byte tail, zeros after them.
-QUELDORA_SSSE3 inline void copy_tail(char* tail, const char* p, std::size_t left) {
-    store(tail, _mm_setzero_si128());
-    store(tail + 16, _mm_setzero_si128());
+// Copies the last `left` (under 16) input bytes to the end of the 16-byte copy.
+QUELDORA_SSSE3 inline void copy_tail(char* copy, const char* p, std::size_t left) {
+    store(copy, _mm_setzero_si128());
+    char* const tail = copy + 16 - left;
     std::size_t at = 0;
-    if (left & 16) {
-        store(tail, load(p));
-        at = 16;
-    }
     if (left & 8) {
         std::memcpy(tail + at, p + at, 8);
         at += 8;
@@ -78,21 +74,58 @@ QUELDORA_SSSE3 inline __m128i hex_digits(__m128i text, __m128i* valid) {
 QUELDORA_SSSE3 inline unsigned pack(__m128i block, unsigned keep, char* o, bool room) {
     const unsigned low = keep & 0xFF;
     const unsigned high = (keep >> 8) & 0xFF;
-    const __m128i low_positions = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.positions[low]));
+    const __m128i low_positions =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.positions[low]));
     const __m128i high_positions = _mm_add_epi8(
         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.positions[high])), bytes(8));
     const __m128i packed =
         _mm_shuffle_epi8(block, _mm_unpacklo_epi64(low_positions, high_positions));
     const unsigned low_count = kPack.count[low];
     const unsigned count = low_count + kPack.count[high];
-    alignas(16) char spill[16];
-    char* const to = room ? o : spill;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), packed);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + low_count), _mm_srli_si128(packed, 8));
-    if (!room) {
+    if (room) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), packed);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + low_count), _mm_srli_si128(packed, 8));
+    } else {
+        alignas(16) char spill[16] = {};
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(spill), packed);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(spill + low_count), _mm_srli_si128(packed, 8));
         for (unsigned i = 0; i < count; ++i) o[i] = spill[i];
     }
     return count;
+}
+
+// One block's escapes, found and decoded in the vector.
+struct Block {
+    __m128i decoded;    // each '%' replaced by its byte; other bytes as they were
+    unsigned percents;  // where the '%' are
+    unsigned scalar;    // escapes the vector does not decode: malformed, or a "%20" whose
+                        // space text is not one byte
+};
+
+// Decodes block, given first and second, whose lane i holds the first and the second byte
+// after the block's byte i.
+QUELDORA_SSSE3 inline Block decode_block(__m128i block, __m128i first, __m128i second,
+                                         bool one_byte_space, __m128i space) {
+    const __m128i is_percent = _mm_cmpeq_epi8(block, bytes('%'));
+    Block b;
+    b.percents = static_cast<unsigned>(_mm_movemask_epi8(is_percent));
+    __m128i high_valid, low_valid;
+    const __m128i high = hex_digits(first, &high_valid);
+    const __m128i low = hex_digits(second, &low_valid);
+    const __m128i is_20 =
+        _mm_and_si128(_mm_cmpeq_epi8(first, bytes('2')), _mm_cmpeq_epi8(second, bytes('0')));
+    b.scalar = b.percents &
+               ~static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(high_valid, low_valid)));
+    // Both digits' bits fit in one byte, as each is at most 15.
+    __m128i values = _mm_or_si128(_mm_slli_epi16(high, 4), low);
+    if (one_byte_space) {
+        values = _mm_or_si128(_mm_and_si128(is_20, space), _mm_andnot_si128(is_20, values));
+    } else {
+        b.scalar |= b.percents & static_cast<unsigned>(_mm_movemask_epi8(is_20));
+    }
+    b.decoded =
+        _mm_or_si128(_mm_and_si128(is_percent, values), _mm_andnot_si128(is_percent, block));
+    return b;
 }
 
 }  // namespace
@@ -103,89 +136,94 @@ QUELDORA_SSSE3 DecodeResult decode_ssse3(Cursor from, const Job& job) {
     const char* const end = job.end;
     const bool one_byte_space = job.space.size() == 1;
     const __m128i space = bytes(one_byte_space ? job.space[0] : '\0');
-    const __m128i percent = bytes('%');
-    // The last bytes of the input are copied here, so that the block and the two after it
-    // can be read whole.
-    alignas(16) char tail[32];
+    DecodeResult failed{};
 
-    while (p != end) {
-        const std::size_t left = static_cast<std::size_t>(end - p);
-        const char* text = p;
-        if (left < 18) {
-            copy_tail(tail, p, left);
-            text = tail;
-        }
-        const unsigned length = left < 16 ? static_cast<unsigned>(left) : 16;
-        const bool room = job.out_end - o >= 16;
-
-        const __m128i block = load(text);
-        const __m128i is_percent = _mm_cmpeq_epi8(block, percent);
-        const unsigned percents = static_cast<unsigned>(_mm_movemask_epi8(is_percent));
-        if (percents == 0) {
-            if (left < 16) {
-                o += pack(block, (1u << length) - 1, o, room);
-                p += length;
-                continue;
-            }
-            // A plain run: stored as it is, four blocks at a time while they hold no '%'.
+    // Whole blocks, sixteen input bytes each, and the two bytes after them read too: an
+    // escape near the end of one has its digits in the next, whose first one or two bytes
+    // `carry` then marks to drop. p moves by sixteen whatever the block holds, so no block
+    // waits on the one before.
+    unsigned carry = 0;
+    while (end - p >= 18) {
+        const __m128i block = load(p);
+        if (carry == 0 && _mm_movemask_epi8(_mm_cmpeq_epi8(block, bytes('%'))) == 0) {
             store(o, block);
             p += 16;
             o += 16;
-            while (end - p >= 64) {
-                const __m128i a = load(p), b = load(p + 16), c = load(p + 32), d = load(p + 48);
+            // A plain run: stored as it is, four blocks at a time while they hold no '%'.
+            while (end - p >= 66) {
+                const __m128i w = load(p), x = load(p + 16), y = load(p + 32), z = load(p + 48);
+                const __m128i percent = bytes('%');
                 const __m128i any = _mm_or_si128(
-                    _mm_or_si128(_mm_cmpeq_epi8(a, percent), _mm_cmpeq_epi8(b, percent)),
-                    _mm_or_si128(_mm_cmpeq_epi8(c, percent), _mm_cmpeq_epi8(d, percent)));
+                    _mm_or_si128(_mm_cmpeq_epi8(w, percent), _mm_cmpeq_epi8(x, percent)),
+                    _mm_or_si128(_mm_cmpeq_epi8(y, percent), _mm_cmpeq_epi8(z, percent)));
                 if (_mm_movemask_epi8(any) != 0) break;
-                store(o, a);
-                store(o + 16, b);
-                store(o + 32, c);
-                store(o + 48, d);
+                store(o, w);
+                store(o + 16, x);
+                store(o + 32, y);
+                store(o + 48, z);
                 p += 64;
                 o += 64;
             }
             continue;
         }
-
-        // An escape is decoded here when both its digits lie in the block and the input.
-        const unsigned whole_before = left >= 16 ? 14 : (left >= 2 ? static_cast<unsigned>(left) - 2 : 0);
-        const unsigned partial = percents & ~((1u << whole_before) - 1);
-        unsigned stop = partial != 0 ? static_cast<unsigned>(__builtin_ctz(partial)) : length;
-
-        // Lane i of these holds the first and the second byte after position i.
-        const __m128i first = load(text + 1);
-        const __m128i second = load(text + 2);
-        __m128i high_valid, low_valid;
-        const __m128i high = hex_digits(first, &high_valid);
-        const __m128i low = hex_digits(second, &low_valid);
-        const __m128i is_20 = _mm_and_si128(_mm_cmpeq_epi8(first, bytes('2')),
-                                            _mm_cmpeq_epi8(second, bytes('0')));
-        // Escapes left to decode_escape: malformed ones, and "%20" unless its space text is
-        // one byte.
-        unsigned scalar =
-            percents & ~static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(high_valid, low_valid)));
-        if (!one_byte_space) scalar |= percents & static_cast<unsigned>(_mm_movemask_epi8(is_20));
-        scalar &= (1u << stop) - 1;
-        if (scalar != 0) stop = static_cast<unsigned>(__builtin_ctz(scalar));
-
-        // Each '%' becomes its byte (the two digits' bits fit, as each is at most 15); its
-        // digits are dropped.
-        __m128i values = _mm_or_si128(_mm_slli_epi16(high, 4), low);
-        if (one_byte_space) {
-            values = _mm_or_si128(_mm_and_si128(is_20, space), _mm_andnot_si128(is_20, values));
+        const Block b = decode_block(block, load(p + 1), load(p + 2), one_byte_space, space);
+        const unsigned starts = b.percents & ~carry;
+        const unsigned scalar = b.scalar & ~carry;
+        const unsigned drop = (starts << 1) | (starts << 2) | carry;
+        if (scalar != 0) {
+            // Up to the escape the vector leaves alone, then that escape by itself.
+            const unsigned stop = static_cast<unsigned>(__builtin_ctz(scalar));
+            o += pack(b.decoded, ~drop & ((1u << stop) - 1), o, true);
+            Cursor at{p + stop, o};
+            if (!decode_escape(&at, job, &failed)) return failed;
+            p = at.p;
+            o = at.o;
+            carry = 0;
+            continue;
         }
-        const __m128i decoded =
-            _mm_or_si128(_mm_and_si128(is_percent, values), _mm_andnot_si128(is_percent, block));
-        const unsigned in_stop = (1u << stop) - 1;
-        const unsigned starts = percents & in_stop;
-        const unsigned keep = ~((starts << 1) | (starts << 2)) & in_stop;
-        o += pack(decoded, keep, o, room);
-        p += stop;
+        o += pack(b.decoded, ~drop & 0xFFFF, o, true);
+        carry = (drop >> 16) & 3;
+        p += 16;
+    }
+    p += carry == 3 ? 2 : carry;  // the digits of the last whole block's last escape
 
-        if (scalar != 0 || stop == 0) {
-            // At p: an escape the vector leaves alone, or the input's last, short one.
+    // The last sixteen bytes or fewer, as one block that ends where the input does: the
+    // sixteen bytes before the end, lanes before p left out (or, for an input shorter than
+    // a block, a copy). Lanes past the end read as NUL, which is no hex digit, so an escape
+    // cut short there goes to decode_escape.
+    alignas(16) char copy[16];
+    while (p != end) {
+        const std::size_t left = static_cast<std::size_t>(end - p);
+        if (left > 16) {
+            // One byte more than a block: that byte (or the escape there) by itself.
+            if (*p != '%') {
+                *o++ = *p++;
+                continue;
+            }
             Cursor at{p, o};
-            DecodeResult failed{};
+            if (!decode_escape(&at, job, &failed)) return failed;
+            p = at.p;
+            o = at.o;
+            continue;
+        }
+        const char* base = end - 16;
+        if (end - from.p < 16) {
+            copy_tail(copy, p, left);
+            base = p - (16 - left);
+        }
+        const __m128i block = end - from.p < 16 ? load(copy) : load(base);
+        const unsigned skip = static_cast<unsigned>(p - base);  // lanes already decoded
+        const unsigned lanes = 0xFFFFu & (~0u << skip);
+        const Block b = decode_block(block, _mm_srli_si128(block, 1), _mm_srli_si128(block, 2),
+                                     one_byte_space, space);
+        const unsigned starts = b.percents & lanes;
+        const unsigned scalar = b.scalar & lanes;
+        const unsigned stop = scalar != 0 ? static_cast<unsigned>(__builtin_ctz(scalar)) : 16;
+        const unsigned keep = ~((starts << 1) | (starts << 2)) & lanes & ((1u << stop) - 1);
+        o += pack(b.decoded, keep, o, job.out_end - o >= 16);
+        p = base + stop;
+        if (scalar != 0) {
+            Cursor at{p, o};
             if (!decode_escape(&at, job, &failed)) return failed;
             p = at.p;
             o = at.o;

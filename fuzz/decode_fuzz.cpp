@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t bound = 0;
     if (!queldora::decode_bound(input, space_text, &bound)) std::abort();
-    const PathOutcome expected = want.ok ? PathOutcome{queldora::DecodeStatus::ok, want.text}
-                                         : PathOutcome{queldora::DecodeStatus::bad_escape, want.bad};
+    const PathOutcome expected = want.ok
+                                     ? PathOutcome{queldora::DecodeStatus::ok, want.text}
+                                     : PathOutcome{queldora::DecodeStatus::bad_escape, want.bad};
     for (const queldora::DecodePath path : available_paths()) {
         if (!(decode_on(path, input, space_text, bound) == expected)) std::abort();
     }

@@ -14,9 +14,7 @@ namespace {
 constexpr int kSpinsBeforeYield = 64;
 }  // namespace
 
-// A sequence lock. Each slot is written with release and read with acquire, so a reader
-// that sees any slot of a store also sees the odd sequence that began it, and tries again.
-HostTable SharedHostTable::load() const {
+HostTable SharedHostTable::load_during_store() const {
     for (int spins = 0;; ++spins) {
         const std::uint32_t before = sequence_.load(std::memory_order_acquire);
         if ((before & 1u) == 0) {

@@ -7,26 +7,37 @@
 namespace queldora {
 
 // Holds up to InlineSize bytes inside itself, so that the usual call allocates nothing;
-// a larger reserve() takes heap memory, released with the buffer.
+// a larger reserve() takes heap memory, released by the next larger one or with the buffer.
 template <std::size_t InlineSize>
 class CallBuffer {
 public:
     CallBuffer() = default;
     CallBuffer(const CallBuffer&) = delete;
     CallBuffer& operator=(const CallBuffer&) = delete;
-    ~CallBuffer() {
-        if (data_ != inline_) std::free(data_);
-    }
+    ~CallBuffer() { release(); }
 
-    // Room for size bytes, or null when that much memory can't be had. Call it once.
+    // Room for size bytes, or null when that much memory can't be had. What the buffer held
+    // is kept when it had the room already, and lost otherwise.
     char* reserve(std::size_t size) {
-        if (size > InlineSize) data_ = static_cast<char*>(std::malloc(size));
+        if (size <= capacity_) return data_;
+        release();
+        data_ = static_cast<char*>(std::malloc(size));
+        capacity_ = data_ != nullptr ? size : 0;
         return data_;
     }
 
+    char* data() const { return data_; }
+
 private:
+    void release() {
+        if (data_ != inline_) std::free(data_);
+        data_ = inline_;
+        capacity_ = InlineSize;
+    }
+
     char inline_[InlineSize];
     char* data_ = inline_;
+    std::size_t capacity_ = InlineSize;
 };
 
 }  // namespace queldora

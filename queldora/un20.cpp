@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "decode/decode_percent.h"
+#include "decode/text_length.h"
 #include "host/host_table.h"
 #include "queldora/call_buffer.h"
 #include "queldora/queldora.h"
@@ -17,21 +18,21 @@ constexpr char kResultKey[] = "result=";
 constexpr std::size_t kResultKeySize = sizeof kResultKey - 1;
 
 // Texts up to these sizes are held on the stack, so a typical call allocates nothing.
-constexpr std::size_t kInlineParameter = 1024 + 1;
-constexpr std::size_t kInlineLine = kResultKeySize + 1024 + 1;
+constexpr std::size_t kInlineSpace = 256;
+constexpr std::size_t kInlineLine = kResultKeySize + kInPlaceGap + 1024 + 1;
 
 // The longest line, NUL included, that a 32-bit host can take: its lengths are signed
 // 32-bit. A longer one is refused the same way on every build.
 constexpr std::size_t kMaxLineSize = 0x7FFFFFFF;
 
-typedef CallBuffer<kInlineParameter> ParameterCopy;
+typedef CallBuffer<kInlineLine> LineBuffer;
 
 // Copies a host text, NUL-terminated, into *copy and views the copy; views "" for null or
 // empty. Sets *ok to false when the copy can't be allocated.
-std::string_view copy_host_text(const char* text, ParameterCopy* copy, bool* ok) {
+std::string_view copy_space(const char* text, CallBuffer<kInlineSpace>* copy, bool* ok) {
     if (text == nullptr || *text == '\0') return std::string_view();
-    const std::size_t size = std::strlen(text);
-    char* const bytes = copy->reserve(size + 1);
+    const std::size_t size = text_length(text);
+    char* const bytes = size < kMaxLineSize ? copy->reserve(size + 1) : nullptr;
     if (bytes == nullptr) {
         *ok = false;
         return std::string_view();
@@ -41,22 +42,50 @@ std::string_view copy_host_text(const char* text, ParameterCopy* copy, bool* ok)
     return std::string_view(bytes, size);
 }
 
-// Decodes input straight into the result line and sends it. Sends nothing when the input
-// holds a malformed escape, changes while it is read, or gives a line too long to build
-// or to pass on.
-void send_result(qv_setdata_fn send, std::string_view input, std::string_view space_text) {
+// Copies the "input" parameter, NUL-terminated, into *line where it can be decoded in place:
+// kInPlaceGap bytes after the decoded text's start, just after "result=". Views "" for null
+// or empty; sets *ok to false when the copy can't be allocated.
+std::string_view copy_input(const char* text, LineBuffer* line, bool* ok) {
+    if (text == nullptr || *text == '\0') return std::string_view();
+    const std::size_t size = text_length(text);
+    constexpr std::size_t kBefore = kResultKeySize + kInPlaceGap;
+    char* const bytes = size < kMaxLineSize ? line->reserve(kBefore + size + 1) : nullptr;
+    if (bytes == nullptr) {
+        *ok = false;
+        return std::string_view();
+    }
+    char* const copy = bytes + kBefore;
+    std::memcpy(copy, text, size);
+    copy[size] = '\0';
+    return std::string_view(copy, size);
+}
+
+// Decodes input into *line after "result=" and sends the line: in place when input is the
+// line's own copy of the parameter and space_text can't make the text grow, else into room
+// the line makes (or, for the parameter's copy, a line of its own). Sends nothing when the
+// input holds a malformed escape, changes while it is read, or gives a line too long to
+// build or to pass on.
+void send_result(qv_setdata_fn send, LineBuffer* line, std::string_view input,
+                 std::string_view space_text, bool input_in_line) {
     std::size_t bound = 0;
     if (!decode_bound(input, space_text, &bound)) return;
     if (bound > kMaxLineSize - kResultKeySize - 1) return;
-    CallBuffer<kInlineLine> buffer;
-    char* const line = buffer.reserve(kResultKeySize + bound + 1);
-    if (line == nullptr) return;
-    std::memcpy(line, kResultKey, kResultKeySize);
+    LineBuffer wider;
+    char* bytes = nullptr;
+    std::size_t room = bound;
+    if (input_in_line && space_text.size() <= 3) {
+        bytes = line->data();
+        room = kInPlaceGap + input.size();
+    } else {
+        bytes = (input_in_line ? &wider : line)->reserve(kResultKeySize + bound + 1);
+        if (bytes == nullptr) return;
+    }
+    std::memcpy(bytes, kResultKey, kResultKeySize);
     const DecodeResult decoded =
-        decode_percent_into(input, space_text, line + kResultKeySize, bound);
+        decode_percent_into(input, space_text, bytes + kResultKeySize, room);
     if (decoded.status != DecodeStatus::ok) return;
-    line[kResultKeySize + decoded.size] = '\0';
-    send(line);
+    bytes[kResultKeySize + decoded.size] = '\0';
+    send(bytes);
 }
 
 // The callbacks this call works with: until the version gate first passes, those that
@@ -81,26 +110,28 @@ void decode_call(const char* file_name) {
     if (!callbacks_for_call(file_name, &host)) return;
     if (host.getdata == nullptr || host.setdata == nullptr) return;
 
-    // The parameters are copied before the next host call. Both copies end in a NUL, as
-    // the look-up key must.
+    // The parameters are copied before the next host call, the input into the line that
+    // will carry its decoded text. Both copies end in a NUL, as the look-up key must.
     bool ok = true;
-    ParameterCopy input_copy;
-    ParameterCopy space_copy;
-    std::string_view input = copy_host_text(host.getdata("*KEY INPUT"), &input_copy, &ok);
-    std::string_view space_text = copy_host_text(host.getdata("*KEY SPACE"), &space_copy, &ok);
+    LineBuffer line;
+    CallBuffer<kInlineSpace> space_copy;
+    std::string_view input = copy_input(host.getdata("*KEY INPUT"), &line, &ok);
+    std::string_view space_text = copy_space(host.getdata("*KEY SPACE"), &space_copy, &ok);
     if (!ok) return;
     if (space_text.empty()) space_text = " ";
+    bool input_in_line = !input.empty();
     if (input.empty()) input = "*XVR FILE NAME";
     if (input[0] == '*') {
         // The item is decoded where the host keeps it, with no host call in between;
         // decode_percent_into stays inside the line even if the text changes meanwhile.
         const char* const item = host.getdata(input.data());
         if (item != nullptr && *item != '\0') {
-            send_result(host.setdata, std::string_view(item), space_text);
+            send_result(host.setdata, &line, std::string_view(item, text_length(item)), space_text,
+                        false);
             return;
         }
     }
-    send_result(host.setdata, input, space_text);
+    send_result(host.setdata, &line, input, space_text, input_in_line);
 }
 
 }  // namespace

@@ -12,18 +12,21 @@
 
 #include "decode/decode_paths.h"
 
-inline std::vector<queldora::DecodePath> available_paths() {
-    std::vector<queldora::DecodePath> paths;
-    for (const queldora::DecodePath path : queldora::kDecodePaths) {
-        if (queldora::decode_path_available(path)) paths.push_back(path);
-    }
+inline const std::vector<queldora::DecodePath>& available_paths() {
+    static const std::vector<queldora::DecodePath> paths = [] {
+        std::vector<queldora::DecodePath> found;
+        for (const queldora::DecodePath path : queldora::kDecodePaths) {
+            if (queldora::decode_path_available(path)) found.push_back(path);
+        }
+        return found;
+    }();
     return paths;
 }
 
 class ExactText {
 public:
     explicit ExactText(std::string_view text)
-        : bytes_(new char[text.size() == 0 ? 1 : text.size()]), size_(text.size()) {
+        : bytes_(new char[text.empty() ? 1 : text.size()]), size_(text.size()) {
         if (size_ != 0) std::memcpy(bytes_.get(), text.data(), size_);
     }
     std::string_view view() const { return std::string_view(bytes_.get(), size_); }
@@ -71,4 +74,24 @@ inline PathOutcome decode_on(queldora::DecodePath path, std::string_view input,
         return PathOutcome{result.status, std::string(out.get(), result.size)};
     }
     return PathOutcome{result.status, std::string(result.bad)};
+}
+
+// decode_percent_into on path in place: input copied kInPlaceGap bytes into a buffer of
+// exactly that many bytes more than input, and decoded to the buffer's start.
+inline PathOutcome decode_in_place_on(queldora::DecodePath path, std::string_view input,
+                                      std::string_view space_text) {
+    const std::size_t size = queldora::kInPlaceGap + input.size();
+    std::unique_ptr<char[]> buffer(new char[size]);
+    if (!input.empty())
+        std::memcpy(buffer.get() + queldora::kInPlaceGap, input.data(), input.size());
+    const queldora::DecodeResult result = queldora::decode_percent_into_on(
+        path, std::string_view(buffer.get() + queldora::kInPlaceGap, input.size()), space_text,
+        buffer.get(), size);
+    if (result.status == queldora::DecodeStatus::ok) {
+        return PathOutcome{result.status, std::string(buffer.get(), result.size)};
+    }
+    // The bytes after the '%' as they stood in the input: the output may have covered them.
+    const std::size_t at =
+        static_cast<std::size_t>(result.bad.data() - buffer.get()) - queldora::kInPlaceGap;
+    return PathOutcome{result.status, std::string(input.substr(at, result.bad.size()))};
 }

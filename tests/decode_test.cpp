@@ -12,8 +12,8 @@
 namespace {
 
 using queldora::decode_bound;
-using queldora::decode_percent;
 using queldora::decode_path_name;
+using queldora::decode_percent;
 using queldora::decode_percent_into;
 
 std::string bytes(const char* text, std::size_t size) { return std::string(text, size); }
@@ -45,8 +45,8 @@ TEST_P(DecodeOk, EveryPathGivesTheSameWithinTheBound) {
         SCOPED_TRACE(queldora::decode_path_name(path));
         const char kGuard = '\x5A';
         std::vector<char> out(bound + 32, kGuard);
-        const queldora::DecodeResult result = queldora::decode_percent_into_on(
-            path, input.view(), c.space_text, out.data(), bound);
+        const queldora::DecodeResult result =
+            queldora::decode_percent_into_on(path, input.view(), c.space_text, out.data(), bound);
         ASSERT_EQ(result.status, queldora::DecodeStatus::ok);
         EXPECT_LE(result.size, bound);
         EXPECT_EQ(std::string(out.data(), result.size), c.expected);

@@ -57,12 +57,18 @@ void expect_same(const std::string& input, const std::string& space_text) {
     ASSERT_EQ(got.text, want.text) << testing::PrintToString(input);
     std::size_t bound = 0;
     ASSERT_TRUE(queldora::decode_bound(input, space_text, &bound));
-    const PathOutcome expected = want.ok ? PathOutcome{queldora::DecodeStatus::ok, want.text}
-                                         : PathOutcome{queldora::DecodeStatus::bad_escape, want.bad};
+    const PathOutcome expected = want.ok
+                                     ? PathOutcome{queldora::DecodeStatus::ok, want.text}
+                                     : PathOutcome{queldora::DecodeStatus::bad_escape, want.bad};
     for (const queldora::DecodePath path : available_paths()) {
         ASSERT_EQ(decode_on(path, input, space_text, bound), expected)
             << queldora::decode_path_name(path) << " on " << testing::PrintToString(input)
             << " with " << testing::PrintToString(space_text);
+        if (space_text.size() <= 3) {
+            ASSERT_EQ(decode_in_place_on(path, input, space_text), expected)
+                << queldora::decode_path_name(path) << " in place on "
+                << testing::PrintToString(input) << " with " << testing::PrintToString(space_text);
+        }
     }
 }
 
@@ -82,8 +88,8 @@ TEST(Differential, LongTexts) {
 // Each piece at every offset within two vectors' width, in texts that end at every length
 // around it: every way a block, a run or an escape can meet a vector's edge or the end.
 TEST(Differential, EveryPieceAtEveryOffsetAndEnd) {
-    const char* const kPieces[] = {"%41", "%20", "%2", "%", "%zz", "%4%41", "%%41", "%C3%A9",
-                                   "%20%20%41", "x"};
+    const char* const kPieces[] = {"%41",   "%20",  "%2",     "%",         "%zz",
+                                   "%4%41", "%%41", "%C3%A9", "%20%20%41", "x"};
     for (const char* piece : kPieces) {
         for (std::size_t offset = 0; offset < 40; ++offset) {
             const std::string text = std::string(offset, 'a') + piece + std::string(40, 'b');

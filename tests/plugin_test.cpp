@@ -101,28 +101,43 @@ TEST_F(PluginTest, Un20FailureSendsNothingAtAll) {
                                  "qv_getdata *XVR FILE NAME"}));
 }
 
-// Lengths whose result line just fits the plugin's stack buffer, just doesn't, and far beyond.
+// Lengths around the plugin's stack buffer, whichever way the text comes: as the file
+// name, as an item the "input" parameter names, or as the "input" parameter itself (copied
+// into the line and decoded there), with a one-byte and a longer "space".
 class Un20Sizes : public PluginTest, public testing::WithParamInterface<std::size_t> {};
 
 TEST_P(Un20Sizes, LongTextsComeBackWhole) {
     const std::size_t n = GetParam();
     const std::string plain(n, 'x');
-    a_.set_item("*XVR FILE NAME", plain);
     std::string escaped;
-    for (std::size_t i = 0; i < n; ++i) escaped += i % 2 ? "%41" : "%20";
-    a_.set_item("*TEXT", escaped);
-    std::string expected;
-    for (std::size_t i = 0; i < n; ++i) expected += i % 2 ? "A" : "<blank>";
+    std::string with_blanks;
+    std::string with_long_space;
+    for (std::size_t i = 0; i < n; ++i) {
+        escaped += i % 2 ? "%41" : "%20";
+        with_blanks += i % 2 ? "A" : " ";
+        with_long_space += i % 2 ? "A" : "<blank>";
+    }
 
+    a_.set_item("*XVR FILE NAME", plain);
     un20(a_);
     EXPECT_EQ(a_.lines(), Lines{"result=" + plain});
     forget(&a_, {{"*KEY INPUT", "*TEXT"}, {"*TEXT", escaped}, {"*KEY SPACE", "<blank>"}});
     un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=" + expected});
+    EXPECT_EQ(a_.lines(), Lines{"result=" + with_long_space});
+    forget(&a_, {{"*KEY INPUT", plain}});
+    un20(a_);
+    EXPECT_EQ(a_.lines(), Lines{"result=" + plain});
+    forget(&a_, {{"*KEY INPUT", escaped}});
+    un20(a_);
+    EXPECT_EQ(a_.lines(), Lines{"result=" + with_blanks});
+    forget(&a_, {{"*KEY INPUT", escaped}, {"*KEY SPACE", "<blank>"}});
+    un20(a_);
+    EXPECT_EQ(a_.lines(), Lines{"result=" + with_long_space});
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, Un20Sizes,
-                         testing::Values(1, 100, 202, 203, 204, 1015, 1016, 1017, 1018, 100000));
+                         testing::Values(1, 100, 202, 203, 204, 1023, 1024, 1025, 1055, 1056, 1057,
+                                         100000));
 
 // ---- Version gate and first call ----
 
