@@ -38,26 +38,6 @@ QUELDORA_SSSE3 inline void store(char* o, __m128i block) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
 }
 
-// Copies the last `left` (under 16) input bytes to the end of the 16-byte copy.
-QUELDORA_SSSE3 inline void copy_tail(char* copy, const char* p, std::size_t left) {
-    store(copy, _mm_setzero_si128());
-    char* const tail = copy + 16 - left;
-    std::size_t at = 0;
-    if (left & 8) {
-        std::memcpy(tail + at, p + at, 8);
-        at += 8;
-    }
-    if (left & 4) {
-        std::memcpy(tail + at, p + at, 4);
-        at += 4;
-    }
-    if (left & 2) {
-        std::memcpy(tail + at, p + at, 2);
-        at += 2;
-    }
-    if (left & 1) tail[at] = p[at];
-}
-
 // Each byte's value as a hex digit (0 to 15), or 0 where it is none; *valid marks digits.
 QUELDORA_SSSE3 inline __m128i hex_digits(__m128i text, __m128i* valid) {
     const __m128i digit = _mm_sub_epi8(text, bytes('0'));
@@ -131,6 +111,9 @@ QUELDORA_SSSE3 inline Block decode_block(__m128i block, __m128i first, __m128i s
 }  // namespace
 
 QUELDORA_SSSE3 DecodeResult decode_ssse3(Cursor from, const Job& job) {
+    // An input shorter than a block is done a byte at a time: the vector needs sixteen
+    // bytes it may read.
+    if (job.end - from.p < 16) return decode_portable(from, job);
     const char* p = from.p;
     char* o = from.o;
     const char* const end = job.end;
@@ -188,10 +171,8 @@ QUELDORA_SSSE3 DecodeResult decode_ssse3(Cursor from, const Job& job) {
     p += carry == 3 ? 2 : carry;  // the digits of the last whole block's last escape
 
     // The last sixteen bytes or fewer, as one block that ends where the input does: the
-    // sixteen bytes before the end, lanes before p left out (or, for an input shorter than
-    // a block, a copy). Lanes past the end read as NUL, which is no hex digit, so an escape
-    // cut short there goes to decode_escape.
-    alignas(16) char copy[16];
+    // sixteen bytes before the end, lanes before p left out. Lanes past the end read as
+    // NUL, which is no hex digit, so an escape cut short there goes to decode_escape.
     while (p != end) {
         const std::size_t left = static_cast<std::size_t>(end - p);
         if (left > 16) {
@@ -206,12 +187,8 @@ QUELDORA_SSSE3 DecodeResult decode_ssse3(Cursor from, const Job& job) {
             o = at.o;
             continue;
         }
-        const char* base = end - 16;
-        if (end - from.p < 16) {
-            copy_tail(copy, p, left);
-            base = p - (16 - left);
-        }
-        const __m128i block = end - from.p < 16 ? load(copy) : load(base);
+        const char* const base = end - 16;
+        const __m128i block = load(base);
         const unsigned skip = static_cast<unsigned>(p - base);  // lanes already decoded
         const unsigned lanes = 0xFFFFu & (~0u << skip);
         const Block b = decode_block(block, _mm_srli_si128(block, 1), _mm_srli_si128(block, 2),
