@@ -60,7 +60,8 @@ QUELDORA_AVX512 DecodeResult decode_avx512(Cursor from, const Job& job) {
             _mm256_mask_storeu_epi8(o, lanes, block);
             p += length;
             o += length;
-            // A plain run: copied as it is, four blocks at a time while they hold no '%'.
+            // A plain run: copied as it is, four blocks at a time while they hold no '%'
+            // (a tuning value: any number of blocks gives the same output).
             while (end - p >= 128) {
                 const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
                 const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));

@@ -19,8 +19,6 @@ enum class DecodePath {
 constexpr DecodePath kDecodePaths[] = {DecodePath::portable, DecodePath::sse2, DecodePath::ssse3,
                                        DecodePath::avx512};
 
-const char* decode_path_name(DecodePath path);
-
 // Whether this build and processor can run path.
 bool decode_path_available(DecodePath path);
 

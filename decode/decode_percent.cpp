@@ -81,20 +81,6 @@ DecodeResult decode_percent_into(std::string_view input, std::string_view space_
     return run(function, input, space_text, out, out_size);
 }
 
-const char* decode_path_name(DecodePath path) {
-    switch (path) {
-        case DecodePath::portable:
-            return "portable";
-        case DecodePath::sse2:
-            return "sse2";
-        case DecodePath::ssse3:
-            return "ssse3";
-        case DecodePath::avx512:
-            return "avx512";
-    }
-    return "unknown";
-}
-
 bool decode_path_available(DecodePath path) {
 #if defined(QUELDORA_X86)
     const CpuFeatures cpu = detect_cpu_features();

@@ -46,13 +46,13 @@ inline bool decode_bound(std::string_view input, std::string_view space_text, st
 // and it always does when out_size is smaller than input.
 //
 // Decoding in place: out may also lie exactly kInPlaceGap bytes before input, in the same
-// buffer, when space_text is at most three bytes; out_size then counts from out to the end
-// of input. The output never overtakes the input bytes not yet read.
+// buffer, when space_text is at most three bytes. The output then never overtakes the
+// input bytes not yet read.
 DecodeResult decode_percent_into(std::string_view input, std::string_view space_text, char* out,
                                  std::size_t out_size);
 
-// How far before its input an in-place decoding's output starts: more than the widest
-// store any path makes ahead of its output.
+// How far before its input an in-place decoding's output starts: at least the widest store
+// any path makes ahead of its output (sixteen bytes); a tuning value beyond that.
 constexpr std::size_t kInPlaceGap = 32;
 
 }  // namespace queldora

@@ -112,7 +112,7 @@ QUELDORA_SSSE3 inline Block decode_block(__m128i block, __m128i first, __m128i s
 
 QUELDORA_SSSE3 DecodeResult decode_ssse3(Cursor from, const Job& job) {
     // An input shorter than a block is done a byte at a time: the vector needs sixteen
-    // bytes it may read.
+    // bytes it may read. (Any input could be; that the vector takes the rest is for speed.)
     if (job.end - from.p < 16) return decode_portable(from, job);
     const char* p = from.p;
     char* o = from.o;
@@ -132,7 +132,8 @@ QUELDORA_SSSE3 DecodeResult decode_ssse3(Cursor from, const Job& job) {
             store(o, block);
             p += 16;
             o += 16;
-            // A plain run: stored as it is, four blocks at a time while they hold no '%'.
+            // A plain run: stored as it is, four blocks at a time while they hold no '%' (a
+            // tuning value: any number of blocks gives the same output).
             while (end - p >= 66) {
                 const __m128i w = load(p), x = load(p + 16), y = load(p + 32), z = load(p + 48);
                 const __m128i percent = bytes('%');

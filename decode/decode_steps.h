@@ -68,8 +68,9 @@ inline bool decode_escape(Cursor* c, const Job& job, DecodeResult* failed) {
     }
     if (p[1] == '2' && p[2] == '0') {
         const std::size_t size = job.space.size();
-        // Only a space text longer than the escape can break the cursor's promise.
-        if (size > 3 && static_cast<std::size_t>(job.out_end - o) - (after - 2) < size) {
+        // Room for the space text and the input left (a space text of three bytes or fewer
+        // always has it).
+        if (static_cast<std::size_t>(job.out_end - o) - (after - 2) < size) {
             *failed = DecodeResult{DecodeStatus::no_room, 0, {}};
             return false;
         }
@@ -93,7 +94,9 @@ inline bool decode_escape(Cursor* c, const Job& job, DecodeResult* failed) {
     return true;
 }
 
-// The paths, one file each. Each decodes from `from` to the end of the job's input.
+// The paths, one file each. Each decodes from `from` to the end of the job's input. A
+// vector path hands decode_escape any escape it does not decode itself, so an escape it
+// wrongly takes for malformed still comes out right, only slower.
 DecodeResult decode_portable(Cursor from, const Job& job);
 #if defined(__i386__) || defined(__x86_64__)
 #define QUELDORA_X86 1

@@ -31,7 +31,8 @@ __attribute__((target("sse2"), no_sanitize("address", "thread"))) std::size_t le
         _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
     nuls &= ~0u << (start & 15);
     // Short texts, the usual ones, end within a few blocks; a longer one goes on four
-    // blocks at a time from a 64-byte boundary.
+    // blocks at a time from a 64-byte boundary. How many blocks come first is a tuning
+    // value: any number gives the same length.
     for (int blocks = 0; nuls == 0 && blocks < 4; ++blocks) {
         block += 16;
         nuls = static_cast<unsigned>(_mm_movemask_epi8(

@@ -10,7 +10,7 @@ std::atomic<bool> first_call{true};
 
 namespace {
 // A store lasts three writes; a reader or writer that still finds one under way after
-// this many tries lets the storing thread run.
+// this many tries lets the storing thread run. A tuning value: any count works.
 constexpr int kSpinsBeforeYield = 64;
 }  // namespace
 
@@ -28,15 +28,15 @@ HostTable SharedHostTable::load_during_store() const {
 }
 
 void SharedHostTable::store(const HostTable& table) {
-    std::uint32_t current = sequence_.load(std::memory_order_relaxed);
-    for (int spins = 0;; ++spins) {
-        if ((current & 1u) == 0 &&
-            sequence_.compare_exchange_weak(current, current + 1, std::memory_order_acquire,
-                                            std::memory_order_relaxed)) {
-            break;
-        }
+    // From even to odd: only one store at a time gets past here. An odd sequence (another
+    // store under way) never equals the even value tried, so the exchange fails and shows
+    // the sequence as it is now.
+    std::uint32_t current = sequence_.load(std::memory_order_relaxed) & ~1u;
+    for (int spins = 0; !sequence_.compare_exchange_weak(
+             current, current + 1, std::memory_order_acquire, std::memory_order_relaxed);
+         ++spins) {
+        current &= ~1u;
         if (spins >= kSpinsBeforeYield) platform_yield();
-        current = sequence_.load(std::memory_order_relaxed);
     }
     getdata_.store(table.getdata, std::memory_order_release);
     setdata_.store(table.setdata, std::memory_order_release);

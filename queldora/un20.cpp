@@ -8,37 +8,31 @@
 #include "host/host_table.h"
 #include "queldora/call_buffer.h"
 #include "queldora/queldora.h"
+#include "queldora/result_line.h"
 
 namespace queldora {
 namespace {
 
 constexpr char kVersionErrorLine[] =
     "result=*** ERROR: Invalid QV version! Please download fresh QV version! ***";
-constexpr char kResultKey[] = "result=";
-constexpr std::size_t kResultKeySize = sizeof kResultKey - 1;
 
 // Texts up to these sizes are held on the stack, so a typical call allocates nothing.
 constexpr std::size_t kInlineSpace = 256;
 constexpr std::size_t kInlineLine = kResultKeySize + kInPlaceGap + 1024 + 1;
 
-// The longest line, NUL included, that a 32-bit host can take: its lengths are signed
-// 32-bit. A longer one is refused the same way on every build.
-constexpr std::size_t kMaxLineSize = 0x7FFFFFFF;
-
 typedef CallBuffer<kInlineLine> LineBuffer;
 
-// Copies a host text, NUL-terminated, into *copy and views the copy; views "" for null or
-// empty. Sets *ok to false when the copy can't be allocated.
+// Copies the "space" parameter into *copy and views the copy; views "" for null or empty.
+// Sets *ok to false when the copy can't be allocated.
 std::string_view copy_space(const char* text, CallBuffer<kInlineSpace>* copy, bool* ok) {
     if (text == nullptr || *text == '\0') return std::string_view();
     const std::size_t size = text_length(text);
-    char* const bytes = size < kMaxLineSize ? copy->reserve(size + 1) : nullptr;
+    char* const bytes = copy->reserve(size);
     if (bytes == nullptr) {
         *ok = false;
         return std::string_view();
     }
     std::memcpy(bytes, text, size);
-    bytes[size] = '\0';
     return std::string_view(bytes, size);
 }
 
@@ -49,7 +43,7 @@ std::string_view copy_input(const char* text, LineBuffer* line, bool* ok) {
     if (text == nullptr || *text == '\0') return std::string_view();
     const std::size_t size = text_length(text);
     constexpr std::size_t kBefore = kResultKeySize + kInPlaceGap;
-    char* const bytes = size < kMaxLineSize ? line->reserve(kBefore + size + 1) : nullptr;
+    char* const bytes = line->reserve(kBefore + size + 1);
     if (bytes == nullptr) {
         *ok = false;
         return std::string_view();
@@ -69,20 +63,18 @@ void send_result(qv_setdata_fn send, LineBuffer* line, std::string_view input,
                  std::string_view space_text, bool input_in_line) {
     std::size_t bound = 0;
     if (!decode_bound(input, space_text, &bound)) return;
-    if (bound > kMaxLineSize - kResultKeySize - 1) return;
+    if (!result_line_fits(bound)) return;
     LineBuffer wider;
     char* bytes = nullptr;
-    std::size_t room = bound;
     if (input_in_line && space_text.size() <= 3) {
         bytes = line->data();
-        room = kInPlaceGap + input.size();
     } else {
         bytes = (input_in_line ? &wider : line)->reserve(kResultKeySize + bound + 1);
         if (bytes == nullptr) return;
     }
     std::memcpy(bytes, kResultKey, kResultKeySize);
     const DecodeResult decoded =
-        decode_percent_into(input, space_text, bytes + kResultKeySize, room);
+        decode_percent_into(input, space_text, bytes + kResultKeySize, bound);
     if (decoded.status != DecodeStatus::ok) return;
     bytes[kResultKeySize + decoded.size] = '\0';
     send(bytes);
@@ -111,7 +103,7 @@ void decode_call(const char* file_name) {
     if (host.getdata == nullptr || host.setdata == nullptr) return;
 
     // The parameters are copied before the next host call, the input into the line that
-    // will carry its decoded text. Both copies end in a NUL, as the look-up key must.
+    // will carry its decoded text, ending in a NUL, as the look-up key must.
     bool ok = true;
     LineBuffer line;
     CallBuffer<kInlineSpace> space_copy;

@@ -36,6 +36,7 @@ struct HostState {
     std::map<std::string, std::string> items;
     std::vector<std::string> lines;
     std::vector<int> line_threads;
+    std::vector<std::uintptr_t> line_addresses;
     std::vector<std::string> calls;
     std::string reentry_key;
     qvcb_entry_fn reentry = nullptr;
@@ -85,6 +86,7 @@ void record_call(HostState& s, std::string call) { s.calls.push_back(std::move(c
     record_call(s, std::string("qv_setdata ") + line);
     s.lines.emplace_back(line);
     s.line_threads.push_back(this_thread_number());
+    s.line_addresses.push_back(reinterpret_cast<std::uintptr_t>(line));
 }
 
 [[maybe_unused]] std::int32_t QV_STDCALL getver() {
@@ -119,6 +121,7 @@ QVCB_EXPORT void qvcb_reset(void) {
     s.items.clear();
     s.lines.clear();
     s.line_threads.clear();
+    s.line_addresses.clear();
     s.calls.clear();
     s.reentry = nullptr;
 }
@@ -128,6 +131,7 @@ QVCB_EXPORT void qvcb_clear_log(void) {
     std::lock_guard<std::mutex> hold(s.lock);
     s.lines.clear();
     s.line_threads.clear();
+    s.line_addresses.clear();
     s.calls.clear();
 }
 
@@ -176,6 +180,12 @@ QVCB_EXPORT int qvcb_line_thread(std::size_t index) {
     HostState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
     return index < s.line_threads.size() ? s.line_threads[index] : 0;
+}
+
+QVCB_EXPORT std::uintptr_t qvcb_line_address(std::size_t index) {
+    HostState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return index < s.line_addresses.size() ? s.line_addresses[index] : 0;
 }
 
 QVCB_EXPORT std::size_t qvcb_call_count(void) {

@@ -24,6 +24,8 @@ typedef std::size_t (*qvcb_count_fn)(void);
 typedef const char* (*qvcb_text_fn)(std::size_t index);
 // Which thread passed line index: 1 for the first thread the module saw, 2 for the next...
 typedef int (*qvcb_line_thread_fn)(std::size_t index);
+// Where the plugin kept line index when it passed it.
+typedef std::uintptr_t (*qvcb_line_address_fn)(std::size_t index);
 // The next time qv_getdata is asked for key, it first calls entry(file_name), as a host
 // that calls back into the plugin from inside a callback would: on the calling thread, or
 // on a new thread that it waits for (on_other_thread non-zero). Once only.

@@ -34,6 +34,7 @@ OpenStatus CallbackModule::open(const std::string& path, std::string* error) {
     find(library_, "qvcb_line_count", &line_count_, &missing);
     find(library_, "qvcb_line", &line_, &missing);
     find(library_, "qvcb_line_thread", &line_thread_, &missing);
+    find(library_, "qvcb_line_address", &line_address_, &missing);
     find(library_, "qvcb_call_count", &call_count_, &missing);
     find(library_, "qvcb_call", &call_, &missing);
     if (missing.empty()) return OpenStatus::ok;

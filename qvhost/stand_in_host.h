@@ -52,6 +52,8 @@ public:
     }
     // The lines so far, by the thread that passed them (numbered by the module).
     std::map<int, std::vector<std::string>> lines_by_thread() const;
+    // Where the plugin kept line index when it passed it.
+    std::uintptr_t line_address(std::size_t index) const { return line_address_(index); }
 
 private:
     static std::vector<std::string> texts(qvcb_count_fn count, qvcb_text_fn text, std::size_t from);
@@ -67,6 +69,7 @@ private:
     qvcb_count_fn line_count_ = nullptr;
     qvcb_text_fn line_ = nullptr;
     qvcb_line_thread_fn line_thread_ = nullptr;
+    qvcb_line_address_fn line_address_ = nullptr;
     qvcb_count_fn call_count_ = nullptr;
     qvcb_text_fn call_ = nullptr;
 };

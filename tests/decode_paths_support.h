@@ -12,6 +12,11 @@
 
 #include "decode/decode_paths.h"
 
+inline const char* decode_path_name(queldora::DecodePath path) {
+    static const char* const kNames[] = {"portable", "sse2", "ssse3", "avx512"};
+    return kNames[static_cast<int>(path)];
+}
+
 inline const std::vector<queldora::DecodePath>& available_paths() {
     static const std::vector<queldora::DecodePath> paths = [] {
         std::vector<queldora::DecodePath> found;
@@ -61,23 +66,36 @@ inline std::ostream& operator<<(std::ostream& os, const PathOutcome& outcome) {
     return os << "\"";
 }
 
+// Guard bytes after the output, so that a write past out_size shows in any build.
+constexpr std::size_t kGuardSize = 64;
+constexpr char kGuard = '\x5A';
+
 // decode_percent_into on path, with input and space_text each in an allocation of exactly
-// its size and out_size bytes of output.
+// its size and out_size bytes of output. A write past the output gives status no_room and
+// the text "wrote past the output".
 inline PathOutcome decode_on(queldora::DecodePath path, std::string_view input,
                              std::string_view space_text, std::size_t out_size) {
     const ExactText exact_input(input);
     const ExactText exact_space(space_text);
-    std::unique_ptr<char[]> out(new char[out_size == 0 ? 1 : out_size]);
+    std::unique_ptr<char[]> out(new char[out_size + kGuardSize]);
+    std::memset(out.get() + out_size, kGuard, kGuardSize);
     const queldora::DecodeResult result = queldora::decode_percent_into_on(
         path, exact_input.view(), exact_space.view(), out.get(), out_size);
+    for (std::size_t i = 0; i < kGuardSize; ++i) {
+        if (out[out_size + i] != kGuard) {
+            return PathOutcome{queldora::DecodeStatus::no_room, "wrote past the output"};
+        }
+    }
     if (result.status == queldora::DecodeStatus::ok) {
+        if (result.size > out_size) return PathOutcome{result.status, "size past the output"};
         return PathOutcome{result.status, std::string(out.get(), result.size)};
     }
     return PathOutcome{result.status, std::string(result.bad)};
 }
 
 // decode_percent_into on path in place: input copied kInPlaceGap bytes into a buffer of
-// exactly that many bytes more than input, and decoded to the buffer's start.
+// exactly that many bytes more than input, and decoded to the buffer's start with room for
+// as many bytes as the input has, as un20 does.
 inline PathOutcome decode_in_place_on(queldora::DecodePath path, std::string_view input,
                                       std::string_view space_text) {
     const std::size_t size = queldora::kInPlaceGap + input.size();
@@ -86,7 +104,7 @@ inline PathOutcome decode_in_place_on(queldora::DecodePath path, std::string_vie
         std::memcpy(buffer.get() + queldora::kInPlaceGap, input.data(), input.size());
     const queldora::DecodeResult result = queldora::decode_percent_into_on(
         path, std::string_view(buffer.get() + queldora::kInPlaceGap, input.size()), space_text,
-        buffer.get(), size);
+        buffer.get(), input.size());
     if (result.status == queldora::DecodeStatus::ok) {
         return PathOutcome{result.status, std::string(buffer.get(), result.size)};
     }

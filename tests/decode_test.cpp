@@ -12,7 +12,6 @@
 namespace {
 
 using queldora::decode_bound;
-using queldora::decode_path_name;
 using queldora::decode_percent;
 using queldora::decode_percent_into;
 
@@ -42,7 +41,7 @@ TEST_P(DecodeOk, EveryPathGivesTheSameWithinTheBound) {
     ASSERT_TRUE(decode_bound(c.input, c.space_text, &bound));
     const ExactText input(c.input);
     for (const queldora::DecodePath path : available_paths()) {
-        SCOPED_TRACE(queldora::decode_path_name(path));
+        SCOPED_TRACE(decode_path_name(path));
         const char kGuard = '\x5A';
         std::vector<char> out(bound + 32, kGuard);
         const queldora::DecodeResult result =
@@ -167,7 +166,7 @@ class DecodeNoRoom : public testing::TestWithParam<RoomCase> {};
 TEST_P(DecodeNoRoom, StopsInsideTheSpaceGiven) {
     const RoomCase& c = GetParam();
     for (const queldora::DecodePath path : available_paths()) {
-        SCOPED_TRACE(queldora::decode_path_name(path));
+        SCOPED_TRACE(decode_path_name(path));
         const char kGuard = '\x5A';
         std::vector<char> out(c.out_size + 64, kGuard);
         const queldora::DecodeResult result =
@@ -201,6 +200,77 @@ TEST(DecodeRoom, ShortSpaceTextNeedsNoMoreThanTheInput) {
     const queldora::DecodeResult result = decode_percent_into(input, "abc", out.data(), out.size());
     ASSERT_EQ(result.status, queldora::DecodeStatus::ok);
     EXPECT_EQ(std::string(out.data(), result.size), "abcabcabcabc");
+}
+
+// The bound counts each "%20" that a space text longer than three bytes grows by, and
+// nothing that only looks like one.
+struct BoundCase {
+    const char* name;
+    std::string input;
+    std::size_t spaces;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodeBoundCounts : public testing::TestWithParam<BoundCase> {};
+
+TEST_P(DecodeBoundCounts, GrowsByEachSpaceEscapeOnly) {
+    const BoundCase& c = GetParam();
+    const std::string space_text = "0123456789";  // seven bytes more than "%20"
+    std::size_t bound = 0;
+    ASSERT_TRUE(decode_bound(c.input, space_text, &bound));
+    EXPECT_EQ(bound, c.input.size() + 7 * c.spaces);
+    ASSERT_TRUE(queldora::decode_bound_growing(c.input, space_text, &bound));
+    EXPECT_EQ(bound, c.input.size() + 7 * c.spaces);
+}
+
+const BoundCase kBoundCases[] = {
+    {"none", "plain", 0},
+    {"one", "%20", 1},
+    {"three", "a%20%20b%20", 3},
+    {"no_percent", "x20", 0},
+    {"other_first_digit", "%10", 0},
+    {"other_second_digit", "%21", 0},
+    {"slash_after_2", "%2/", 0},
+    {"letter_after_2", "%2x", 0},
+    {"trailing_2", "a%2", 0},
+    {"trailing_percent", "a%", 0},
+    {"percent_before", "%%20", 1},
+    {"overlapping", "%20%20%2", 2},
+    {"at_the_end", "abc%20", 1},
+    {"digits_before_an_escape", "x20%41", 0},
+    {"digits_after_an_escape", "%4120", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeBoundCounts, testing::ValuesIn(kBoundCases),
+                         [](const testing::TestParamInfo<BoundCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST(DecodeBound, LooksNoFurtherThanTheInput) {
+    // The byte after each view would complete a "%20".
+    const std::string text = "a%20%20";
+    std::size_t bound = 0;
+    ASSERT_TRUE(decode_bound(std::string_view(text.data(), 3), "0123456789", &bound));
+    EXPECT_EQ(bound, 3u);
+    ASSERT_TRUE(decode_bound(std::string_view(text.data(), 6), "0123456789", &bound));
+    EXPECT_EQ(bound, 6u + 7);
+}
+
+TEST(DecodeBound, LargestBoundIsGivenOneMoreIsRefused) {
+    // Only the space text's length matters to the bound, so a view that claims a huge
+    // length over a short buffer is enough; nothing reads through it. With two "%20" in a
+    // 6-byte input the bound is 6 + 2 * (size - 3).
+    const char text[] = "x";
+    const std::size_t largest = static_cast<std::size_t>(-1);
+    const std::size_t fits = (largest - 6) / 2 + 3;
+    std::size_t bound = 0;
+    ASSERT_TRUE(decode_bound("%20%20", std::string_view(text, fits), &bound));
+    EXPECT_EQ(bound, 6 + 2 * (fits - 3));
+    EXPECT_GE(bound, largest - 1);
+    bound = 7;
+    EXPECT_FALSE(decode_bound("%20%20", std::string_view(text, fits + 1), &bound));
+    EXPECT_EQ(bound, 7u) << "left alone when refused";
 }
 
 TEST(DecodeBound, IsInputSizeForShortSpaceText) {

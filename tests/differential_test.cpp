@@ -62,12 +62,12 @@ void expect_same(const std::string& input, const std::string& space_text) {
                                      : PathOutcome{queldora::DecodeStatus::bad_escape, want.bad};
     for (const queldora::DecodePath path : available_paths()) {
         ASSERT_EQ(decode_on(path, input, space_text, bound), expected)
-            << queldora::decode_path_name(path) << " on " << testing::PrintToString(input)
-            << " with " << testing::PrintToString(space_text);
+            << decode_path_name(path) << " on " << testing::PrintToString(input) << " with "
+            << testing::PrintToString(space_text);
         if (space_text.size() <= 3) {
             ASSERT_EQ(decode_in_place_on(path, input, space_text), expected)
-                << queldora::decode_path_name(path) << " in place on "
-                << testing::PrintToString(input) << " with " << testing::PrintToString(space_text);
+                << decode_path_name(path) << " in place on " << testing::PrintToString(input)
+                << " with " << testing::PrintToString(space_text);
         }
     }
 }
@@ -98,6 +98,21 @@ TEST(Differential, EveryPieceAtEveryOffsetAndEnd) {
                     expect_same(text.substr(0, size), space_text);
                 }
             }
+        }
+    }
+}
+
+// Plain runs of every length across the vector and word widths, alone and around escapes,
+// each decoded into exactly the room it needs: a store past the bound shows in the guard.
+TEST(Differential, PlainRunsOfEveryLengthFillTheBoundExactly) {
+    for (std::size_t run = 0; run <= 200; ++run) {
+        const std::string plain(run, 'r');
+        const std::string around_space =
+            plain + "%20" + plain;  // NOLINT(performance-inefficient-string-concatenation)
+        for (const std::string& text :
+             {plain, plain + "%41", "%41" + plain, around_space, "x%2" + plain, plain + "%"}) {
+            expect_same(text, " ");
+            expect_same(text, "<long>");
         }
     }
 }

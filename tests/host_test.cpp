@@ -123,7 +123,7 @@ TEST_F(HostLink, BindingKeepsTheModuleLoaded) {
 TEST_F(HostLink, ConcurrentReadersSeeOneBindingWholeNeverAMix) {
     const HostTable a = bind(full_);
     const HostTable b = bind(alt_);
-    constexpr int kStores = 20000;
+    constexpr int kStores = 200000;
     std::atomic<bool> done{false};
     std::atomic<int> mixed{0};
     std::vector<std::thread> readers;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "plugin_fixture.h"
@@ -38,7 +39,10 @@ std::size_t heap_in_use() {
 #else
 unsigned long next_tls_index() { return 0; }
 
-std::size_t heap_in_use() { return mallinfo2().uordblks; }
+std::size_t heap_in_use() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;  // in the heap, and mapped on their own
+}
 #endif
 
 bool heap_is_measurable() {
@@ -82,6 +86,37 @@ TEST(Lifecycle, LoadCallFreeCyclesStartAfreshAndLeaveNothingBehind) {
         const std::size_t heap_after = heap_in_use();
         EXPECT_LE(heap_after, heap_before + std::size_t{64} * 1024)
             << "from " << heap_before << " to " << heap_after << " bytes in use";
+    }
+}
+
+// Calls whose texts need the heap give back all they took: the file name's line, the
+// "input" parameter's copy and line, and a line for a longer space text.
+TEST(Lifecycle, CallsOnTheHeapGiveItAllBack) {
+    if (!heap_is_measurable()) GTEST_SKIP() << "the heap is not this program's to measure here";
+    qvhost::CallbackModule host;
+    open_test_module(&host, QVCALLBACKS_FILE);
+    qvhost::Plugin plugin;
+    std::string error;
+    ASSERT_EQ(plugin.open(module_path(QUELDORA_PLUGIN_FILE), &error), qvhost::OpenStatus::ok);
+    const std::string text = repeated("a%20", 25000);
+    const std::map<std::string, std::string> hosts[] = {
+        {{"*XVR FILE NAME", text}},
+        {{"*KEY INPUT", text}},
+        {{"*KEY INPUT", text}, {"*KEY SPACE", "<blank>"}},
+        {{"*KEY INPUT", "*ITEM"}, {"*ITEM", text}, {"*KEY SPACE", std::string(10, '_')}},
+    };
+    for (const auto& items : hosts) {
+        host.reset();
+        for (const auto& item : items) host.set_item(item.first, item.second);
+        plugin.un20(host.path().c_str());
+        ASSERT_EQ(host.line_count(), 1u);
+        host.clear_log();
+        const std::size_t before = heap_in_use();
+        for (int i = 0; i < 500; ++i) {
+            plugin.un20(host.path().c_str());
+            host.clear_log();
+        }
+        EXPECT_LE(heap_in_use(), before + std::size_t{64} * 1024) << items.begin()->first;
     }
 }
 

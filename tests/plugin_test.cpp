@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plugin_fixture.h"
+#include "queldora/result_line.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -74,6 +75,17 @@ const Un20Case kUn20Cases[] = {
     {"literal_percent_fails", {{"*XVR FILE NAME", "100%.txt"}}, {}},
     {"bad_escape_fails", {{"*XVR FILE NAME", "ok%20%zz"}}, {}},
     {"bad_input_fails", {{"*KEY INPUT", "%"}}, {}},
+    {"input_starting_high_byte",
+     {{"*KEY INPUT", "\xE9%41"}},
+     {"result=\xE9"
+      "A"}},
+    {"space_starting_high_byte",
+     {{"*XVR FILE NAME", "a%20b"}, {"*KEY SPACE", "\xE9!"}},
+     {"result=a\xE9!b"}},
+    {"input_below_star_not_looked_up",
+     {{"*KEY INPUT", "%41b"}, {"%41b", "looked up"}, {"Ab", "looked up"}},
+     {"result=Ab"}},
+    {"input_star_alone", {{"*KEY INPUT", "*"}, {"*", "%41"}}, {"result=A"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Un20Items, testing::ValuesIn(kUn20Cases),
@@ -93,6 +105,49 @@ TEST_F(PluginTest, Un20MakesExactlyTheseHostCalls) {
               (Lines{"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE", "qv_setdata result=a b"}))
         << "no binding or version check after the first pass; no look-up of plain input";
 }
+
+// Which host calls un20 makes for each kind of "input": an item is looked up only for a
+// text that begins with "*".
+struct CallsCase {
+    const char* name;
+    std::string input;
+    Lines calls;
+};
+
+void PrintTo(const CallsCase& c, std::ostream* os) { *os << c.name; }
+
+class Un20Calls : public PluginTest, public testing::WithParamInterface<CallsCase> {};
+
+TEST_P(Un20Calls, LooksUpOnlyTextsStartingWithAStar) {
+    un20(a_);  // the binding call
+    forget(&a_, {{"*KEY INPUT", GetParam().input}, {"*X", "x"}});
+    un20(a_);
+    EXPECT_EQ(a_.calls(), GetParam().calls);
+}
+
+const CallsCase kCallsCases[] = {
+    {"letter", "abc", {"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE", "qv_setdata result=abc"}},
+    {"escape_first",
+     "%2a",
+     {"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE", "qv_setdata result=*"}},
+    {"byte_below_star",
+     ")x",
+     {"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE", "qv_setdata result=)x"}},
+    {"byte_above_star",
+     "+x",
+     {"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE", "qv_setdata result=+x"}},
+    {"high_byte",
+     "\xAAx",
+     {"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE", "qv_setdata result=\xAAx"}},
+    {"star",
+     "*X",
+     {"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE", "qv_getdata *X", "qv_setdata result=x"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, Un20Calls, testing::ValuesIn(kCallsCases),
+                         [](const testing::TestParamInfo<CallsCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(PluginTest, Un20FailureSendsNothingAtAll) {
     a_.set_item("*XVR FILE NAME", "%zz");
@@ -133,11 +188,56 @@ TEST_P(Un20Sizes, LongTextsComeBackWhole) {
     forget(&a_, {{"*KEY INPUT", escaped}, {"*KEY SPACE", "<blank>"}});
     un20(a_);
     EXPECT_EQ(a_.lines(), Lines{"result=" + with_long_space});
+    // One byte longer than the escape: the text grows, so it can't be decoded in place.
+    std::string with_four;
+    for (std::size_t i = 0; i < n; ++i) with_four += i % 2 ? "A" : "<-->";
+    forget(&a_, {{"*KEY INPUT", escaped}, {"*KEY SPACE", "<-->"}});
+    un20(a_);
+    EXPECT_EQ(a_.lines(), Lines{"result=" + with_four});
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, Un20Sizes,
                          testing::Values(1, 100, 202, 203, 204, 1023, 1024, 1025, 1055, 1056, 1057,
                                          100000));
+
+// A line with up to 1 KiB of text is built on the stack, so a typical call allocates
+// nothing: up to 1056 bytes from the file name, up to 1024 from the "input" parameter
+// (whose copy the line holds too); past that, on the heap.
+struct StackCase {
+    const char* name;
+    const char* key;
+    std::size_t size;
+    bool on_stack;
+};
+
+void PrintTo(const StackCase& c, std::ostream* os) { *os << c.name; }
+
+class Un20Stack : public PluginTest, public testing::WithParamInterface<StackCase> {};
+
+TEST_P(Un20Stack, TypicalLinesAreBuiltOnTheStack) {
+    un20(a_);  // the binding call
+    forget(&a_, {{GetParam().key, std::string(GetParam().size, 'x')}});
+    const char here = 0;
+    un20(a_);
+    ASSERT_EQ(a_.line_count(), 1u);
+    // The plugin's frames lie just below this one on the same thread's stack.
+    const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(&here);
+    const std::uintptr_t line = a_.line_address(0);
+    const bool on_stack = line < top && top - line < std::uintptr_t{256} * 1024;
+    EXPECT_EQ(on_stack, GetParam().on_stack);
+}
+
+const StackCase kStackCases[] = {
+    {"file_name_1056", "*XVR FILE NAME", 1056, true},
+    {"file_name_1057", "*XVR FILE NAME", 1057, false},
+    {"input_1024", "*KEY INPUT", 1024, true},
+    {"input_1025", "*KEY INPUT", 1025, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Un20Stack, testing::ValuesIn(kStackCases),
+                         [](const testing::TestParamInfo<StackCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // ---- Version gate and first call ----
 
@@ -209,6 +309,15 @@ TEST_F(PluginTest, UnloadableModuleEndsTheCallAndKeepsTheFirstCall) {
     un20(a_);
     EXPECT_EQ(a_.calls().front(), "qv_getver");
     EXPECT_EQ(a_.lines(), Lines{"result=xA"});
+}
+
+TEST_F(PluginTest, FirstCallOnAnUnloadableModuleDoesNotUseAnEarlierBinding) {
+    help(a_);
+    forget(&a_, {{"*XVR FILE NAME", "x"}});
+    plugin_.un20(missing_module_path().c_str());
+    EXPECT_TRUE(a_.calls().empty()) << "no call through what qv_help bound";
+    un20(a_);
+    EXPECT_EQ(a_.calls().front(), "qv_getver") << "still a first call";
 }
 
 TEST_F(PluginTest, UnloadableModuleLeavesTheBindingAsItWas) {
@@ -317,6 +426,16 @@ TEST_F(PluginTest, HelpRebindsForLaterUn20Calls) {
     EXPECT_TRUE(a_.calls().empty());
     EXPECT_EQ(b_.lines(), (Lines{kOldHostHelp, "result=b file"}))
         << "un20 uses the slots qv_help bound, without checking their version";
+}
+
+// ---- The longest line ----
+
+TEST(ResultLine, LongestLineAHostTakesFitsOneByteMoreDoesNot) {
+    // "result=", the text and the NUL make at most 2^31 - 1 bytes.
+    EXPECT_TRUE(queldora::result_line_fits(0x7FFFFFFFu - 8));
+    EXPECT_FALSE(queldora::result_line_fits(0x7FFFFFFFu - 7));
+    EXPECT_TRUE(queldora::result_line_fits(0));
+    EXPECT_FALSE(queldora::result_line_fits(static_cast<std::size_t>(-1)));
 }
 
 // ---- Running out of memory ----

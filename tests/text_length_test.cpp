@@ -21,12 +21,14 @@ namespace {
 using queldora::text_length;
 
 TEST(TextLength, AgreesWithStrlenAtEveryAlignmentAndLength) {
+    // NULs just before the text, in the same aligned block, are not the text's end; only
+    // the first NUL after its start is.
     std::vector<char> buffer(512, 'x');
-    for (std::size_t start = 0; start < 64; ++start) {
-        for (std::size_t length = 0; length < 200; ++length) {
+    for (std::size_t start = 16; start < 80; ++start) {
+        for (std::size_t length = 0; length < 300; ++length) {
             std::fill(buffer.begin(), buffer.end(), 'x');
+            std::fill(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(start), '\0');
             buffer[start + length] = '\0';
-            buffer[start + length + 1] = '\0';
             ASSERT_EQ(text_length(buffer.data() + start), length) << start;
         }
     }
