@@ -1,4 +1,4 @@
-// Reads the processor's feature bits with cpuid; other processors have none of them.
+// Reads the processor's feature bits with cpuid and xgetbv; other processors have none.
 #include "decode/cpu_features.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -6,28 +6,53 @@
 #endif
 
 namespace queldora {
+namespace {
+
+// Leaf 1, ecx and edx; leaf 7, ebx and ecx.
+constexpr unsigned kSse2 = 1u << 26;
+constexpr unsigned kSsse3 = 1u << 9;
+constexpr unsigned kPopcnt = 1u << 23;
+constexpr unsigned kOsxsave = 1u << 27;
+constexpr unsigned kBmi1 = 1u << 3;
+constexpr unsigned kBmi2 = 1u << 8;
+constexpr unsigned kAvx512f = 1u << 16;
+constexpr unsigned kAvx512bw = 1u << 30;
+constexpr unsigned kAvx512vl = 1u << 31;
+constexpr unsigned kAvx512vbmi2 = 1u << 6;
+// XCR0: the system saves the SSE, AVX, opmask and upper ZMM state.
+constexpr unsigned kAvx512State = 0xE6;
+
+bool all(unsigned bits, unsigned wanted) { return (bits & wanted) == wanted; }
+
+}  // namespace
+
+CpuFeatures features_from(const CpuidReport& r) {
+    CpuFeatures features{false, false, false};
+    if (!r.has_leaf1) return features;
+    features.sse2 = all(r.leaf1_edx, kSse2);
+    features.ssse3 = all(r.leaf1_ecx, kSsse3);
+    features.avx512 = all(r.leaf1_ecx, kPopcnt | kOsxsave) && all(r.xcr0, kAvx512State) &&
+                      r.has_leaf7 &&
+                      all(r.leaf7_ebx, kAvx512f | kAvx512bw | kAvx512vl | kBmi1 | kBmi2) &&
+                      all(r.leaf7_ecx, kAvx512vbmi2);
+    return features;
+}
 
 CpuFeatures detect_cpu_features() {
-    CpuFeatures features{false, false, false};
+    CpuidReport report{false, 0, 0, false, 0, 0, 0};
 #if defined(__i386__) || defined(__x86_64__)
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    // __get_cpuid checks that leaf 1 exists (and, on i386, that cpuid itself does).
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return features;
-    features.sse2 = (edx & bit_SSE2) != 0;
-    features.ssse3 = (ecx & bit_SSSE3) != 0;
-    const bool popcnt = (ecx & bit_POPCNT) != 0;
-    if ((ecx & bit_OSXSAVE) == 0) return features;
-    // The operating system saves the SSE, AVX, opmask and upper ZMM state (XCR0 bits 1, 2,
-    // 5, 6 and 7).
-    unsigned xcr0_low = 0, xcr0_high = 0;
-    __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
-    if ((xcr0_low & 0xE6) != 0xE6) return features;
-    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return features;
-    features.avx512 = popcnt && (ebx & bit_AVX512F) != 0 && (ebx & bit_AVX512BW) != 0 &&
-                      (ebx & bit_AVX512VL) != 0 && (ecx & bit_AVX512VBMI2) != 0 &&
-                      (ebx & bit_BMI) != 0 && (ebx & bit_BMI2) != 0;
+    unsigned eax = 0, ebx = 0;
+    // __get_cpuid checks that the leaf exists (and, on i386, that cpuid itself does).
+    report.has_leaf1 = __get_cpuid(1, &eax, &ebx, &report.leaf1_ecx, &report.leaf1_edx) != 0;
+    if (report.has_leaf1 && all(report.leaf1_ecx, kOsxsave)) {
+        unsigned xcr0_high = 0;
+        __asm__("xgetbv" : "=a"(report.xcr0), "=d"(xcr0_high) : "c"(0));
+    }
+    unsigned edx = 0;
+    report.has_leaf7 =
+        __get_cpuid_count(7, 0, &eax, &report.leaf7_ebx, &report.leaf7_ecx, &edx) != 0;
 #endif
-    return features;
+    return features_from(report);
 }
 
 }  // namespace queldora

@@ -11,7 +11,21 @@ struct CpuFeatures {
     bool avx512;
 };
 
-// Asks the processor (cpuid); every call asks again, so callers keep the answer.
+// What cpuid and xgetbv report: leaf 1's ecx and edx, leaf 7's ebx and ecx (for a leaf the
+// processor has), and XCR0 (read only when leaf 1 says the system enables xgetbv).
+struct CpuidReport {
+    bool has_leaf1;
+    unsigned leaf1_ecx, leaf1_edx;
+    bool has_leaf7;
+    unsigned leaf7_ebx, leaf7_ecx;
+    unsigned xcr0;
+};
+
+// The features a report shows.
+CpuFeatures features_from(const CpuidReport& report);
+
+// Asks the processor (cpuid); every call asks again, so callers keep the answer. None of
+// the features on a processor other than x86.
 CpuFeatures detect_cpu_features();
 
 }  // namespace queldora

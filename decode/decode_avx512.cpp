@@ -118,10 +118,7 @@ QUELDORA_AVX512 DecodeResult decode_avx512(Cursor from, const Job& job) {
         p += consumed;
         o += count;
         if (scalar != 0) {
-            Cursor at{p, o};
-            if (!decode_escape(&at, job, &failed)) return failed;
-            p = at.p;
-            o = at.o;
+            if (!decode_escape(p, o, job, &failed)) return failed;
         }
     }
     return decoded(job, o);

@@ -22,10 +22,7 @@ DecodeResult decode_portable(Cursor from, const Job& job) {
         o += run;
         // Escapes often come in groups (%C3%A9): each is taken as it comes.
         while (p != end && *p == '%') {
-            Cursor at{p, o};
-            if (!decode_escape(&at, job, &failed)) return failed;
-            p = at.p;
-            o = at.o;
+            if (!decode_escape(p, o, job, &failed)) return failed;
         }
     }
     return decoded(job, o);

@@ -12,6 +12,7 @@ __attribute__((target("sse2"))) DecodeResult decode_sse2(Cursor from, const Job&
     const char* p = from.p;
     char* o = from.o;
     const char* const end = job.end;
+    DecodeResult failed{};
     // Each block is stored whole, then the output advances only past the bytes before its
     // first '%'; the store stays inside, as sixteen input bytes are left.
     while (end - p >= 16) {
@@ -25,13 +26,11 @@ __attribute__((target("sse2"))) DecodeResult decode_sse2(Cursor from, const Job&
             continue;
         }
         const unsigned before = static_cast<unsigned>(__builtin_ctz(percents));
-        Cursor at{p + before, o + before};
-        DecodeResult failed{};
+        p += before;
+        o += before;
         do {
-            if (!decode_escape(&at, job, &failed)) return failed;
-        } while (at.p < end && *at.p == '%');
-        p = at.p;
-        o = at.o;
+            if (!decode_escape(p, o, job, &failed)) return failed;
+        } while (p != end && *p == '%');
     }
     return decode_portable(Cursor{p, o}, job);
 }

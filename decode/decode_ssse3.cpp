@@ -158,10 +158,8 @@ QUELDORA_SSSE3 DecodeResult decode_ssse3(Cursor from, const Job& job) {
             // Up to the escape the vector leaves alone, then that escape by itself.
             const unsigned stop = static_cast<unsigned>(__builtin_ctz(scalar));
             o += pack(b.decoded, ~drop & ((1u << stop) - 1), o, true);
-            Cursor at{p + stop, o};
-            if (!decode_escape(&at, job, &failed)) return failed;
-            p = at.p;
-            o = at.o;
+            p += stop;
+            if (!decode_escape(p, o, job, &failed)) return failed;
             carry = 0;
             continue;
         }
@@ -182,10 +180,7 @@ QUELDORA_SSSE3 DecodeResult decode_ssse3(Cursor from, const Job& job) {
                 *o++ = *p++;
                 continue;
             }
-            Cursor at{p, o};
-            if (!decode_escape(&at, job, &failed)) return failed;
-            p = at.p;
-            o = at.o;
+            if (!decode_escape(p, o, job, &failed)) return failed;
             continue;
         }
         const char* const base = end - 16;
@@ -201,10 +196,7 @@ QUELDORA_SSSE3 DecodeResult decode_ssse3(Cursor from, const Job& job) {
         o += pack(b.decoded, keep, o, job.out_end - o >= 16);
         p = base + stop;
         if (scalar != 0) {
-            Cursor at{p, o};
-            if (!decode_escape(&at, job, &failed)) return failed;
-            p = at.p;
-            o = at.o;
+            if (!decode_escape(p, o, job, &failed)) return failed;
         }
     }
     return decoded(job, o);

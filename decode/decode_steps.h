@@ -49,11 +49,9 @@ inline DecodeResult decoded(const Job& job, const char* o) {
     return DecodeResult{DecodeStatus::ok, static_cast<std::size_t>(o - job.out), {}};
 }
 
-// Decodes the escape at c->p, which is '%', and moves both past it. Returns false, with
+// Decodes the escape at p, which is '%', and moves p and o past it. Returns false, with
 // *failed set, when the escape is malformed or its space text would not fit.
-inline bool decode_escape(Cursor* c, const Job& job, DecodeResult* failed) {
-    const char* const p = c->p;
-    char* o = c->o;
+inline bool decode_escape(const char*& p, char*& o, const Job& job, DecodeResult* failed) {
     const std::size_t after = static_cast<std::size_t>(job.end - p) - 1;
     if (after < 2) {
         // The last escape of the input, with one digit or none.
@@ -61,9 +59,8 @@ inline bool decode_escape(Cursor* c, const Job& job, DecodeResult* failed) {
             *failed = DecodeResult{DecodeStatus::bad_escape, 0, std::string_view(p + 1, after)};
             return false;
         }
-        *o = static_cast<char>(hex_value(p[1]));
-        c->p = p + 2;
-        c->o = o + 1;
+        *o++ = static_cast<char>(hex_value(p[1]));
+        p += 2;
         return true;
     }
     if (p[1] == '2' && p[2] == '0') {
@@ -89,8 +86,7 @@ inline bool decode_escape(Cursor* c, const Job& job, DecodeResult* failed) {
         }
         *o++ = static_cast<char>((hi << 4) | lo);
     }
-    c->p = p + 3;
-    c->o = o;
+    p += 3;
     return true;
 }
 

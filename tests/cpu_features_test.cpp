@@ -2,6 +2,8 @@
 // and the decoding path chosen from them.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "decode/cpu_features.h"
 #include "decode/decode_paths.h"
 
@@ -20,6 +22,56 @@ TEST(CpuFeatures, AgreeWithTheCompilersOwnDetection) {
     EXPECT_EQ(cpu.avx512, avx512);
 }
 #endif
+
+// What each report shows. Every feature needs all of its bits; AVX-512 also needs the
+// system to save its registers.
+struct ReportCase {
+    const char* name;
+    queldora::CpuidReport report;
+    bool sse2, ssse3, avx512;
+};
+
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+
+class CpuReports : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(CpuReports, ShowTheirFeatures) {
+    const queldora::CpuFeatures got = queldora::features_from(GetParam().report);
+    EXPECT_EQ(got.sse2, GetParam().sse2);
+    EXPECT_EQ(got.ssse3, GetParam().ssse3);
+    EXPECT_EQ(got.avx512, GetParam().avx512);
+}
+
+// Leaf 1 ecx: SSSE3 bit 9, POPCNT 23, OSXSAVE 27; edx: SSE2 bit 26. Leaf 7 ebx: BMI1 bit 3,
+// BMI2 8, AVX512F 16, AVX512BW 30, AVX512VL 31; ecx: AVX512_VBMI2 bit 6. XCR0 0xE6.
+constexpr unsigned kEcx = (1u << 9) | (1u << 23) | (1u << 27);
+constexpr unsigned kEdx = 1u << 26;
+constexpr unsigned kEbx7 = (1u << 3) | (1u << 8) | (1u << 16) | (1u << 30) | (1u << 31);
+constexpr unsigned kEcx7 = 1u << 6;
+
+const ReportCase kReportCases[] = {
+    {"nothing", {false, kEcx, kEdx, true, kEbx7, kEcx7, 0xE7}, false, false, false},
+    {"everything", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0xE7}, true, true, true},
+    {"sse2_only", {true, 0, kEdx, false, 0, 0, 0}, true, false, false},
+    {"ssse3_only", {true, 1u << 9, 0, false, 0, 0, 0}, false, true, false},
+    {"no_leaf_7", {true, kEcx, kEdx, false, kEbx7, kEcx7, 0xE7}, true, true, false},
+    {"system_saves_no_zmm", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0x07}, true, true, false},
+    {"system_saves_no_opmask", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0xC7}, true, true, false},
+    {"no_osxsave", {true, kEcx & ~(1u << 27), kEdx, true, kEbx7, kEcx7, 0xE7}, true, true, false},
+    {"no_popcnt", {true, kEcx & ~(1u << 23), kEdx, true, kEbx7, kEcx7, 0xE7}, true, true, false},
+    {"no_bmi1", {true, kEcx, kEdx, true, kEbx7 & ~(1u << 3), kEcx7, 0xE7}, true, true, false},
+    {"no_bmi2", {true, kEcx, kEdx, true, kEbx7 & ~(1u << 8), kEcx7, 0xE7}, true, true, false},
+    {"no_avx512f", {true, kEcx, kEdx, true, kEbx7 & ~(1u << 16), kEcx7, 0xE7}, true, true, false},
+    {"no_avx512bw", {true, kEcx, kEdx, true, kEbx7 & ~(1u << 30), kEcx7, 0xE7}, true, true, false},
+    {"no_avx512vl", {true, kEcx, kEdx, true, kEbx7 & ~(1u << 31), kEcx7, 0xE7}, true, true, false},
+    {"no_vbmi2", {true, kEcx, kEdx, true, kEbx7, 0, 0xE7}, true, true, false},
+    {"other_bits_alone", {true, ~kEcx, ~kEdx, true, ~kEbx7, ~kEcx7, ~0xE6u}, false, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reports, CpuReports, testing::ValuesIn(kReportCases),
+                         [](const testing::TestParamInfo<ReportCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(DecodePaths, TheChosenPathIsTheBestAvailable) {
     using queldora::DecodePath;

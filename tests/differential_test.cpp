@@ -1,11 +1,14 @@
 // decode_percent against the plain reference decoder on many generated texts (fixed seeds).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "decode/decode_text.h"
 #include "decode_paths_support.h"
+#include "guarded_pages.h"
 #include "reference_decode.h"
 
 namespace {
@@ -113,6 +116,40 @@ TEST(Differential, PlainRunsOfEveryLengthFillTheBoundExactly) {
              {plain, plain + "%41", "%41" + plain, around_space, "x%2" + plain, plain + "%"}) {
             expect_same(text, " ");
             expect_same(text, "<long>");
+        }
+    }
+}
+
+// Texts that end where readable memory ends, and texts that begin where it begins: a path
+// that reads one byte past its input, or before it, faults.
+TEST(Differential, NoPathReadsOutsideItsInput) {
+    GuardedPages pages;
+    ASSERT_NE(pages.begin(), nullptr);
+    const char* const kPieces[] = {"%41", "%20",    "%2", "%",        "%4",
+                                   "%zz", "%C3%A9", "x",  "%20%20%41"};
+    std::vector<char> out(4096);
+    for (const char* piece : kPieces) {
+        for (std::size_t before = 0; before < 70; ++before) {
+            const std::string text = std::string(before, 'a') + piece;
+            const PathOutcome expected =
+                decode_on(queldora::DecodePath::portable, text, " ", text.size());
+            // Counted texts, with no NUL after them: none could be, at the end of memory.
+            char* const at_end = pages.end() - text.size();
+            std::copy(text.begin(), text.end(), at_end);
+            std::copy(text.begin(), text.end(), pages.begin());
+            for (const queldora::DecodePath path : available_paths()) {
+                for (const char* start :
+                     {static_cast<const char*>(at_end), static_cast<const char*>(pages.begin())}) {
+                    const queldora::DecodeResult result = queldora::decode_percent_into_on(
+                        path, std::string_view(start, text.size()), " ", out.data(), out.size());
+                    ASSERT_EQ(result.status, expected.status)
+                        << decode_path_name(path) << " " << text;
+                    if (result.status == queldora::DecodeStatus::ok) {
+                        ASSERT_EQ(std::string(out.data(), result.size), expected.text)
+                            << decode_path_name(path) << " " << text;
+                    }
+                }
+            }
         }
     }
 }
