@@ -14,13 +14,15 @@ public:
     CallBuffer() = default;
     CallBuffer(const CallBuffer&) = delete;
     CallBuffer& operator=(const CallBuffer&) = delete;
-    ~CallBuffer() { release(); }
+    ~CallBuffer() {
+        if (data_ != inline_) std::free(data_);
+    }
 
     // Room for size bytes, or null when that much memory can't be had. What the buffer held
     // is kept when it had the room already, and lost otherwise.
     char* reserve(std::size_t size) {
         if (size <= capacity_) return data_;
-        release();
+        if (data_ != inline_) std::free(data_);
         data_ = static_cast<char*>(std::malloc(size));
         capacity_ = data_ != nullptr ? size : 0;
         return data_;
@@ -29,12 +31,6 @@ public:
     char* data() const { return data_; }
 
 private:
-    void release() {
-        if (data_ != inline_) std::free(data_);
-        data_ = inline_;
-        capacity_ = InlineSize;
-    }
-
     char inline_[InlineSize];
     char* data_ = inline_;
     std::size_t capacity_ = InlineSize;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "queldora/call_buffer.h"
 
@@ -9,28 +10,35 @@ namespace {
 
 using Buffer = queldora::CallBuffer<16>;
 
-TEST(CallBuffer, InlineRoomServesEverySizeUpToIt) {
-    Buffer buffer;
-    char* const inline_bytes = buffer.reserve(1);
-    ASSERT_NE(inline_bytes, nullptr);
-    EXPECT_EQ(buffer.reserve(16), inline_bytes);
-    EXPECT_EQ(buffer.reserve(0), inline_bytes);
-    EXPECT_EQ(buffer.data(), inline_bytes);
+// Whether bytes lie inside the buffer object itself (on the stack, here).
+bool inside(const Buffer& buffer, const char* bytes) {
+    const char* const object = reinterpret_cast<const char*>(&buffer);
+    return bytes >= object && bytes < object + sizeof buffer;
 }
 
-TEST(CallBuffer, ALargerReserveMovesToTheHeapAndASmallerOneStaysThere) {
+TEST(CallBuffer, InlineRoomServesEverySizeUpToIt) {
     Buffer buffer;
-    char* const inline_bytes = buffer.reserve(16);
-    char* const heap = buffer.reserve(17);
+    EXPECT_TRUE(inside(buffer, buffer.data()));
+    for (const std::size_t size : {0, 1, 15, 16}) {
+        EXPECT_TRUE(inside(buffer, buffer.reserve(size))) << size;
+    }
+    EXPECT_FALSE(inside(buffer, buffer.reserve(17)));
+}
+
+TEST(CallBuffer, WhatItHeldIsKeptWhileItHasTheRoom) {
+    Buffer buffer;
+    std::memset(buffer.reserve(16), 'i', 16);
+    EXPECT_EQ(std::string(buffer.reserve(10), 16), std::string(16, 'i'));
+    char* const heap = buffer.reserve(100);
     ASSERT_NE(heap, nullptr);
-    EXPECT_NE(heap, inline_bytes);
-    std::memset(heap, 'h', 17);
-    EXPECT_EQ(buffer.reserve(17), heap) << "room it has: kept, contents and all";
-    EXPECT_EQ(buffer.reserve(5), heap);
-    EXPECT_EQ(heap[16], 'h');
+    std::memset(heap, 'h', 100);
+    for (const std::size_t size : {100, 99, 17, 16, 1}) {
+        EXPECT_EQ(buffer.reserve(size), heap) << size;
+        EXPECT_EQ(std::string(heap, 100), std::string(100, 'h')) << size;
+    }
     char* const larger = buffer.reserve(1000);
     ASSERT_NE(larger, nullptr);
-    std::memset(larger, 'l', 1000);  // the whole of it is the buffer's
+    std::memset(larger, 'l', 1000);  // all of it is the buffer's
     EXPECT_EQ(buffer.data(), larger);
 }
 

@@ -51,7 +51,8 @@ constexpr unsigned kEcx7 = 1u << 6;
 
 const ReportCase kReportCases[] = {
     {"nothing", {false, kEcx, kEdx, true, kEbx7, kEcx7, 0xE7}, false, false, false},
-    {"everything", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0xE7}, true, true, true},
+    {"everything", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0xE6}, true, true, true},
+    {"system_saves_no_sse", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0xE4}, true, true, false},
     {"sse2_only", {true, 0, kEdx, false, 0, 0, 0}, true, false, false},
     {"ssse3_only", {true, 1u << 9, 0, false, 0, 0, 0}, false, true, false},
     {"no_leaf_7", {true, kEcx, kEdx, false, kEbx7, kEcx7, 0xE7}, true, true, false},

@@ -104,6 +104,8 @@ TEST(Lifecycle, CallsOnTheHeapGiveItAllBack) {
         {{"*KEY INPUT", text}},
         {{"*KEY INPUT", text}, {"*KEY SPACE", "<blank>"}},
         {{"*KEY INPUT", "*ITEM"}, {"*ITEM", text}, {"*KEY SPACE", std::string(10, '_')}},
+        // A key too long for the stack, naming an item longer still.
+        {{"*KEY INPUT", "*" + std::string(2000, 'K')}, {"*" + std::string(2000, 'K'), text}},
     };
     for (const auto& items : hosts) {
         host.reset();

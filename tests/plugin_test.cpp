@@ -189,11 +189,9 @@ TEST_P(Un20Sizes, LongTextsComeBackWhole) {
     un20(a_);
     EXPECT_EQ(a_.lines(), Lines{"result=" + with_long_space});
     // One byte longer than the escape: the text grows, so it can't be decoded in place.
-    std::string with_four;
-    for (std::size_t i = 0; i < n; ++i) with_four += i % 2 ? "A" : "<-->";
-    forget(&a_, {{"*KEY INPUT", escaped}, {"*KEY SPACE", "<-->"}});
+    forget(&a_, {{"*KEY INPUT", repeated("%20", n)}, {"*KEY SPACE", "<-->"}});
     un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=" + with_four});
+    EXPECT_EQ(a_.lines(), Lines{"result=" + repeated("<-->", n)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, Un20Sizes,
@@ -488,6 +486,13 @@ TEST_F(PluginTest, OutOfMemoryEndsTheCallQuietly) {
     }
     EXPECT_TRUE(a_.lines().empty());
     forget(&a_, {{"*KEY INPUT", std::string(256 * kMiB, 'x')}});
+    {
+        AddressSpaceCap cap(64 * kMiB);
+        un20(a_);
+    }
+    EXPECT_TRUE(a_.lines().empty());
+    // ... nor the copy of the "space" parameter.
+    forget(&a_, {{"*XVR FILE NAME", "a%20b"}, {"*KEY SPACE", std::string(256 * kMiB, '_')}});
     {
         AddressSpaceCap cap(64 * kMiB);
         un20(a_);
