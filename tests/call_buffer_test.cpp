@@ -1,6 +1,7 @@
 // CallBuffer: inline room first, the heap beyond it, and what a reserve keeps.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -32,9 +33,11 @@ TEST(CallBuffer, WhatItHeldIsKeptWhileItHasTheRoom) {
     char* const heap = buffer.reserve(100);
     ASSERT_NE(heap, nullptr);
     std::memset(heap, 'h', 100);
+    const std::uintptr_t heap_address = reinterpret_cast<std::uintptr_t>(heap);
     for (const std::size_t size : {100, 99, 17, 16, 1}) {
-        EXPECT_EQ(buffer.reserve(size), heap) << size;
-        EXPECT_EQ(std::string(heap, 100), std::string(100, 'h')) << size;
+        const char* const kept = buffer.reserve(size);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(kept), heap_address) << size;
+        EXPECT_EQ(std::string(kept, 100), std::string(100, 'h')) << size;
     }
     char* const larger = buffer.reserve(1000);
     ASSERT_NE(larger, nullptr);
