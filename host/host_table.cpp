@@ -15,16 +15,11 @@ constexpr int kSpinsBeforeYield = 64;
 }  // namespace
 
 HostTable SharedHostTable::load_during_store() const {
-    for (int spins = 0;; ++spins) {
-        const std::uint32_t before = sequence_.load(std::memory_order_acquire);
-        if ((before & 1u) == 0) {
-            const HostTable table{getdata_.load(std::memory_order_acquire),
-                                  setdata_.load(std::memory_order_acquire),
-                                  getver_.load(std::memory_order_acquire)};
-            if (sequence_.load(std::memory_order_relaxed) == before) return table;
-        }
+    HostTable table;
+    for (int spins = 0; !try_load(&table); ++spins) {
         if (spins >= kSpinsBeforeYield) platform_yield();
     }
+    return table;
 }
 
 void SharedHostTable::store(const HostTable& table) {

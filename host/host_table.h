@@ -22,21 +22,23 @@ class SharedHostTable {
 public:
     // A copy of all three slots as one binding left them. Takes no lock.
     HostTable load() const {
-        // A sequence lock. Each slot is written with release and read with acquire, so a
-        // reader that sees any slot of a store also sees the odd sequence that began it.
-        const std::uint32_t before = sequence_.load(std::memory_order_acquire);
-        const HostTable table{getdata_.load(std::memory_order_acquire),
-                              setdata_.load(std::memory_order_acquire),
-                              getver_.load(std::memory_order_acquire)};
-        if ((before & 1u) == 0 && sequence_.load(std::memory_order_relaxed) == before) {
-            return table;
-        }
-        return load_during_store();
+        HostTable table;
+        return try_load(&table) ? table : load_during_store();
     }
     // Replaces all three slots. Concurrent stores take turns for the three writes only.
     void store(const HostTable& table);
 
 private:
+    // One read of a sequence lock: each slot is written with release and read with
+    // acquire, so a reader that sees any slot of a store also sees the odd sequence that
+    // began it. False when a store was under way, *table then being of no use.
+    bool try_load(HostTable* table) const {
+        const std::uint32_t before = sequence_.load(std::memory_order_acquire);
+        *table = HostTable{getdata_.load(std::memory_order_acquire),
+                           setdata_.load(std::memory_order_acquire),
+                           getver_.load(std::memory_order_acquire)};
+        return (before & 1u) == 0 && sequence_.load(std::memory_order_relaxed) == before;
+    }
     // load() when a store was under way: tries again until it reads between stores.
     HostTable load_during_store() const;
 
