@@ -142,25 +142,36 @@ std::string time_text(double seconds) {
     return text;
 }
 
-// Times each case on each input that the filter lets through; false when one went wrong.
+// Times the cases on each input that the filter lets through, all of an input's together;
+// false when one went wrong.
 bool time_all(const std::vector<Input>& inputs, const std::vector<Case>& cases,
               const Options& options, std::vector<Result>* results) {
     for (const Input& input : inputs) {
+        std::vector<std::string> names;
+        std::vector<const Case*> chosen;
+        std::vector<Batch> batches;
         for (const Case& c : cases) {
             const std::string name = std::string(input.name) + "/" + c.column.name;
             if (name.find(options.filter) == std::string::npos) continue;
-            Timing timing;
-            if (!measure(c.batch(input.text), options, &timing)) {
-                std::fprintf(stderr, "bench: %s went wrong while timed\n", name.c_str());
-                return false;
-            }
+            names.push_back(name);
+            chosen.push_back(&c);
+            batches.push_back(c.batch(input.text));
+        }
+        if (batches.empty()) continue;
+        std::vector<Timing> timings;
+        if (!measure_together(batches, options, &timings)) {
+            std::fprintf(stderr, "bench: a case on %s went wrong while timed\n", input.name);
+            return false;
+        }
+        for (std::size_t i = 0; i < timings.size(); ++i) {
+            const Timing& timing = timings[i];
             const double gbps = static_cast<double>(input.text.size()) / timing.best / 1e9;
             std::printf("%-20s %10" PRIu64 " iterations  best %s  median %s  %8.3f GB/s\n",
-                        name.c_str(), timing.iterations, time_text(timing.best).c_str(),
+                        names[i].c_str(), timing.iterations, time_text(timing.best).c_str(),
                         time_text(timing.median).c_str(), gbps);
-            std::fflush(stdout);
-            results->push_back({input.name, c.column.name, timing});
+            results->push_back({input.name, chosen[i]->column.name, timing});
         }
+        std::fflush(stdout);
     }
     return true;
 }

@@ -62,35 +62,54 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
 const char* options_help() {
     return "options:\n"
            "  --quick             one short pass over every case, to show it all works\n"
-           "  --min-time=SECONDS  the least time of each timed batch (default 0.1)\n"
-           "  --repetitions=N     timed batches per case; the best one counts (default 5)\n"
+           "  --min-time=SECONDS  the least time of each timed batch (default 0.02)\n"
+           "  --repetitions=N     timed rounds, a batch of each case in each; the best counts\n"
+           "                      (default 25)\n"
            "  --filter=TEXT       only the cases whose input/implementation holds TEXT\n"
            "  --csv=FILE          also write the speeds, GB/s per input and implementation\n";
 }
 
-bool measure(const Batch& batch, const Options& options, Timing* timing) {
-    // Each untimed try grows the batch towards a little more than min_seconds; the last
-    // try also warms the caches and the allocator.
+namespace {
+
+// Grows the batch towards a little more than min_seconds; the last try also warms the
+// caches and the allocator. Returns 0 when a batch went wrong.
+std::uint64_t batch_size(const Batch& batch, const Options& options) {
     std::uint64_t iterations = 1;
     bool ok = true;
     for (;;) {
         const double seconds = seconds_for(batch, iterations, &ok);
-        if (!ok) return false;
-        if (seconds >= options.min_seconds) break;
+        if (!ok) return 0;
+        if (seconds >= options.min_seconds) return iterations;
         const double wanted = seconds > 0 ? options.min_seconds * 1.2 / seconds : 100.0;
         const double grown = static_cast<double>(iterations) * std::clamp(wanted, 2.0, 100.0);
         iterations = static_cast<std::uint64_t>(grown);
     }
-    std::vector<double> per_iteration;
-    for (int i = 0; i < options.repetitions; ++i) {
-        const double seconds = seconds_for(batch, iterations, &ok);
-        if (!ok) return false;
-        per_iteration.push_back(seconds / static_cast<double>(iterations));
+}
+
+}  // namespace
+
+bool measure_together(const std::vector<Batch>& batches, const Options& options,
+                      std::vector<Timing>* timings) {
+    std::vector<std::uint64_t> iterations;
+    for (const Batch& batch : batches) {
+        iterations.push_back(batch_size(batch, options));
+        if (iterations.back() == 0) return false;
     }
-    std::sort(per_iteration.begin(), per_iteration.end());
-    timing->best = per_iteration.front();
-    timing->median = per_iteration[per_iteration.size() / 2];
-    timing->iterations = iterations;
+    std::vector<std::vector<double>> per_iteration(batches.size());
+    for (int round = 0; round < options.repetitions; ++round) {
+        for (std::size_t i = 0; i < batches.size(); ++i) {
+            bool ok = true;
+            const double seconds = seconds_for(batches[i], iterations[i], &ok);
+            if (!ok) return false;
+            per_iteration[i].push_back(seconds / static_cast<double>(iterations[i]));
+        }
+    }
+    timings->clear();
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        std::vector<double>& times = per_iteration[i];
+        std::sort(times.begin(), times.end());
+        timings->push_back({times.front(), times[times.size() / 2], iterations[i]});
+    }
     return true;
 }
 

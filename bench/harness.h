@@ -1,18 +1,20 @@
 // A small timing harness shared by the native and the Windows benchmark: a case runs in ever
-// larger batches until one takes long enough, then that batch is timed several times over.
+// larger batches until one takes long enough, then that batch is timed several times over,
+// taking turns with the other cases on the same input.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
 struct Options {
-    double min_seconds = 0.1;  // the least time one timed batch takes
-    int repetitions = 5;       // timed batches per case
-    std::string filter;        // run only the cases whose "input/implementation" holds this
-    std::string csv_file;      // where to write the speeds, if anywhere
+    double min_seconds = 0.02;  // the least time one timed batch takes
+    int repetitions = 25;       // timed rounds: one batch of each case per round
+    std::string filter;         // run only the cases whose "input/implementation" holds this
+    std::string csv_file;       // where to write the speeds, if anywhere
 };
 
 // Reads --quick, --min-time=SECONDS, --repetitions=N, --filter=TEXT and --csv=FILE into
@@ -31,8 +33,12 @@ struct Timing {
     std::uint64_t iterations = 0;  // iterations in each timed batch
 };
 
-// Times batch as the options say. Returns false when a batch reported that it went wrong.
-bool measure(const Batch& batch, const Options& options, Timing* timing);
+// Times each of batches as the options say, in rounds: each round times one batch of every
+// case in turn, so that all of them meet the same noise of a shared machine, and each
+// case's fastest batch stands for it. Writes one Timing per batch to *timings. Returns
+// false when a batch reported that it went wrong.
+bool measure_together(const std::vector<Batch>& batches, const Options& options,
+                      std::vector<Timing>* timings);
 
 // Makes the compiler assume that what p points to is read here and that any memory may
 // have been written, so work whose output nothing reads is still done.

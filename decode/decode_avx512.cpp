@@ -32,6 +32,37 @@ QUELDORA_AVX512 inline __m256i hex_digits(__m256i text, __mmask32* valid) {
                                 bytes(10));
 }
 
+// Decodes the whole of a short input, length bytes at p (at most 32: the usual file name),
+// in one block: every load comes before the store, so it may be in place. Returns the
+// bytes written at o, or -1, having written nothing, when an escape needs decode_escape
+// (one malformed or cut short by the end, or a "%20" that a space text of other than one
+// byte replaces).
+QUELDORA_AVX512 inline int decode_short(const char* p, std::size_t length, char* o, bool blank,
+                                        bool one_byte_space, __m256i space) {
+    const __mmask32 lanes = first_lanes(length);
+    const __m256i block = _mm256_maskz_loadu_epi8(lanes, p);
+    const __m256i first = _mm256_maskz_loadu_epi8(lanes >> 1, p + 1);
+    const __m256i second = _mm256_maskz_loadu_epi8(lanes >> 2, p + 2);
+    const __mmask32 starts = _mm256_cmpeq_epi8_mask(block, bytes('%'));
+    __mmask32 high_valid, low_valid;
+    const __m256i high = hex_digits(first, &high_valid);
+    const __m256i low = hex_digits(second, &low_valid);
+    // Valid digits are never '%', so no escape starts inside another.
+    if ((starts & ~(high_valid & low_valid)) != 0) return -1;
+    __m256i values = _mm256_or_si256(_mm256_slli_epi16(high, 4), low);
+    if (!blank) {
+        const __mmask32 is_20 = starts & _mm256_cmpeq_epi8_mask(first, bytes('2')) &
+                                _mm256_cmpeq_epi8_mask(second, bytes('0'));
+        if (!one_byte_space && is_20 != 0) return -1;
+        values = _mm256_mask_mov_epi8(values, is_20, space);
+    }
+    const __m256i decoded = _mm256_mask_mov_epi8(block, starts, values);
+    const __mmask32 keep = lanes & ~((starts << 1) | (starts << 2));
+    const unsigned count = static_cast<unsigned>(_mm_popcnt_u32(keep));
+    _mm256_mask_storeu_epi8(o, first_lanes(count), _mm256_maskz_compress_epi8(keep, decoded));
+    return static_cast<int>(count);
+}
+
 }  // namespace
 
 QUELDORA_AVX512 DecodeResult decode_avx512(Cursor from, const Job& job) {
@@ -44,6 +75,12 @@ QUELDORA_AVX512 DecodeResult decode_avx512(Cursor from, const Job& job) {
     const bool one_byte_space = job.space.size() == 1;
     const __m256i space = bytes(one_byte_space ? job.space[0] : '\0');
     DecodeResult failed{};
+
+    if (p != end && end - p <= 32) {
+        const int count =
+            decode_short(p, static_cast<std::size_t>(end - p), o, blank, one_byte_space, space);
+        if (count >= 0) return decoded(job, o + count);
+    }
 
     // Blocks of 32 lanes. An escape whose digits run into the next block is decoded here,
     // and `carry` marks its digits there to drop, so p moves by whole blocks. Lanes past the

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "decode/copy_bytes.h"
 #include "decode/decode_percent.h"
 
 namespace queldora {
@@ -74,7 +75,7 @@ inline bool decode_escape(const char*& p, char*& o, const Job& job, DecodeResult
         if (size == 1) {
             *o = job.space[0];
         } else if (size != 0) {
-            std::memcpy(o, job.space.data(), size);
+            copy_bytes(o, job.space.data(), size);
         }
         o += size;
     } else {

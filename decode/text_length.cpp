@@ -14,9 +14,11 @@
 namespace queldora {
 namespace {
 
+#if !defined(__SSE2__)
 typedef std::size_t (*LengthFn)(const char* text);
 
 std::size_t length_portable(const char* text) { return std::strlen(text); }
+#endif
 
 #if defined(__i386__) || defined(__x86_64__)
 // Reads whole aligned blocks: an aligned block never crosses into another page, so the
@@ -62,6 +64,7 @@ __attribute__((target("sse2"), no_sanitize("address", "thread"))) std::size_t le
 }
 #endif
 
+#if !defined(__SSE2__)
 // Chosen at the first call; racing first calls choose the same.
 std::atomic<LengthFn> chosen{nullptr};
 
@@ -73,12 +76,18 @@ __attribute__((noinline)) std::size_t choose_and_measure(const char* text) {
     chosen.store(length, std::memory_order_relaxed);
     return length(text);
 }
+#endif
 
 }  // namespace
 
 std::size_t text_length(const char* text) {
+#if defined(__SSE2__)
+    // Every processor this build runs on has SSE2.
+    return length_sse2(text);
+#else
     const LengthFn length = chosen.load(std::memory_order_relaxed);
     return length != nullptr ? length(text) : choose_and_measure(text);
+#endif
 }
 
 }  // namespace queldora

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "decode/copy_bytes.h"
 #include "decode/decode_percent.h"
 #include "decode/text_length.h"
 #include "host/host_table.h"
@@ -32,7 +33,7 @@ std::string_view copy_space(const char* text, CallBuffer<kInlineSpace>* copy, bo
         *ok = false;
         return std::string_view();
     }
-    std::memcpy(bytes, text, size);
+    copy_bytes(bytes, text, size);
     return std::string_view(bytes, size);
 }
 
@@ -49,7 +50,7 @@ std::string_view copy_input(const char* text, LineBuffer* line, bool* ok) {
         return std::string_view();
     }
     char* const copy = bytes + kBefore;
-    std::memcpy(copy, text, size);
+    copy_bytes(copy, text, size);
     copy[size] = '\0';
     return std::string_view(copy, size);
 }
