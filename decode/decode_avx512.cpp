@@ -37,8 +37,8 @@ QUELDORA_AVX512 inline __m256i hex_digits(__m256i text, __mmask32* valid) {
 // bytes written at o, or -1, having written nothing, when an escape needs decode_escape
 // (one malformed or cut short by the end, or a "%20" that a space text of other than one
 // byte replaces).
-QUELDORA_AVX512 inline int decode_short(const char* p, std::size_t length, char* o, bool blank,
-                                        bool one_byte_space, __m256i space) {
+QUELDORA_AVX512 inline int decode_short(const char* p, std::size_t length, char* o,
+                                        std::string_view space_text) {
     const __mmask32 lanes = first_lanes(length);
     const __m256i block = _mm256_maskz_loadu_epi8(lanes, p);
     const __m256i first = _mm256_maskz_loadu_epi8(lanes >> 1, p + 1);
@@ -50,11 +50,13 @@ QUELDORA_AVX512 inline int decode_short(const char* p, std::size_t length, char*
     // Valid digits are never '%', so no escape starts inside another.
     if ((starts & ~(high_valid & low_valid)) != 0) return -1;
     __m256i values = _mm256_or_si256(_mm256_slli_epi16(high, 4), low);
-    if (!blank) {
+    if (space_text.size() != 1 || space_text[0] != ' ') {
         const __mmask32 is_20 = starts & _mm256_cmpeq_epi8_mask(first, bytes('2')) &
                                 _mm256_cmpeq_epi8_mask(second, bytes('0'));
-        if (!one_byte_space && is_20 != 0) return -1;
-        values = _mm256_mask_mov_epi8(values, is_20, space);
+        if (is_20 != 0) {
+            if (space_text.size() != 1) return -1;
+            values = _mm256_mask_mov_epi8(values, is_20, bytes(space_text[0]));
+        }
     }
     const __m256i decoded = _mm256_mask_mov_epi8(block, starts, values);
     const __mmask32 keep = lanes & ~((starts << 1) | (starts << 2));
@@ -63,9 +65,8 @@ QUELDORA_AVX512 inline int decode_short(const char* p, std::size_t length, char*
     return static_cast<int>(count);
 }
 
-}  // namespace
-
-QUELDORA_AVX512 DecodeResult decode_avx512(Cursor from, const Job& job) {
+// Decodes the input block by block: any input, from any cursor.
+QUELDORA_AVX512 __attribute__((noinline)) DecodeResult decode_blocks(Cursor from, const Job& job) {
     const char* p = from.p;
     char* o = from.o;
     const char* const end = job.end;
@@ -75,12 +76,6 @@ QUELDORA_AVX512 DecodeResult decode_avx512(Cursor from, const Job& job) {
     const bool one_byte_space = job.space.size() == 1;
     const __m256i space = bytes(one_byte_space ? job.space[0] : '\0');
     DecodeResult failed{};
-
-    if (p != end && end - p <= 32) {
-        const int count =
-            decode_short(p, static_cast<std::size_t>(end - p), o, blank, one_byte_space, space);
-        if (count >= 0) return decoded(job, o + count);
-    }
 
     // Blocks of 32 lanes. An escape whose digits run into the next block is decoded here,
     // and `carry` marks its digits there to drop, so p moves by whole blocks. Lanes past the
@@ -159,6 +154,19 @@ QUELDORA_AVX512 DecodeResult decode_avx512(Cursor from, const Job& job) {
         }
     }
     return decoded(job, o);
+}
+
+}  // namespace
+
+// A short input, the usual file name, has a way of its own, kept apart so that it does
+// without the set-up of the block loop.
+QUELDORA_AVX512 DecodeResult decode_avx512(Cursor from, const Job& job) {
+    const std::size_t length = static_cast<std::size_t>(job.end - from.p);
+    if (length != 0 && length <= 32) {
+        const int count = decode_short(from.p, length, from.o, job.space);
+        if (count >= 0) return decoded(job, from.o + count);
+    }
+    return decode_blocks(from, job);
 }
 
 }  // namespace detail

@@ -60,8 +60,11 @@ std::string_view copy_input(const char* text, LineBuffer* line, bool* ok) {
 // the line makes (or, for the parameter's copy, a line of its own). Sends nothing when the
 // input holds a malformed escape, changes while it is read, or gives a line too long to
 // build or to pass on.
-void send_result(qv_setdata_fn send, LineBuffer* line, std::string_view input,
-                 std::string_view space_text, bool input_in_line) {
+// Inlined into its one caller: a short call is mostly such fixed costs.
+__attribute__((always_inline)) inline void send_result(qv_setdata_fn send, LineBuffer* line,
+                                                       std::string_view input,
+                                                       std::string_view space_text,
+                                                       bool input_in_line) {
     std::size_t bound = 0;
     if (!decode_bound(input, space_text, &bound)) return;
     if (!result_line_fits(bound)) return;
