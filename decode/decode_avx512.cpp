@@ -50,13 +50,11 @@ QUELDORA_AVX512 inline int decode_short(const char* p, std::size_t length, char*
     // Valid digits are never '%', so no escape starts inside another.
     if ((starts & ~(high_valid & low_valid)) != 0) return -1;
     __m256i values = _mm256_or_si256(_mm256_slli_epi16(high, 4), low);
-    if (space_text.size() != 1 || space_text[0] != ' ') {
-        const __mmask32 is_20 = starts & _mm256_cmpeq_epi8_mask(first, bytes('2')) &
-                                _mm256_cmpeq_epi8_mask(second, bytes('0'));
-        if (is_20 != 0) {
-            if (space_text.size() != 1) return -1;
-            values = _mm256_mask_mov_epi8(values, is_20, bytes(space_text[0]));
-        }
+    const __mmask32 is_20 = starts & _mm256_cmpeq_epi8_mask(first, bytes('2')) &
+                            _mm256_cmpeq_epi8_mask(second, bytes('0'));
+    if (is_20 != 0) {
+        if (space_text.size() != 1) return -1;
+        values = _mm256_mask_mov_epi8(values, is_20, bytes(space_text[0]));
     }
     const __m256i decoded = _mm256_mask_mov_epi8(block, starts, values);
     const __mmask32 keep = lanes & ~((starts << 1) | (starts << 2));

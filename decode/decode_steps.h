@@ -50,6 +50,11 @@ inline DecodeResult decoded(const Job& job, const char* o) {
     return DecodeResult{DecodeStatus::ok, static_cast<std::size_t>(o - job.out), {}};
 }
 
+// Puts a space text of more than one byte at o: out of line, as few inputs need it.
+__attribute__((noinline)) inline void put_space_text(char* o, std::string_view space) {
+    copy_bytes(o, space.data(), space.size());
+}
+
 // Decodes the escape at p, which is '%', and moves p and o past it. Returns false, with
 // *failed set, when the escape is malformed or its space text would not fit.
 inline bool decode_escape(const char*& p, char*& o, const Job& job, DecodeResult* failed) {
@@ -75,7 +80,7 @@ inline bool decode_escape(const char*& p, char*& o, const Job& job, DecodeResult
         if (size == 1) {
             *o = job.space[0];
         } else if (size != 0) {
-            copy_bytes(o, job.space.data(), size);
+            put_space_text(o, job.space);
         }
         o += size;
     } else {
