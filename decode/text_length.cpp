@@ -1,4 +1,5 @@
-// text_length: sixteen bytes at a time with SSE2 where the processor has it, else strlen.
+// text_length and find_byte: sixteen bytes at a time with SSE2 where the processor has it,
+// else the C runtime's strlen and memchr.
 #include "decode/text_length.h"
 
 #include <atomic>
@@ -14,31 +15,32 @@
 namespace queldora {
 namespace {
 
-#if !defined(__SSE2__)
-typedef std::size_t (*LengthFn)(const char* text);
-
-std::size_t length_portable(const char* text) { return std::strlen(text); }
-#endif
-
 #if defined(__i386__) || defined(__x86_64__)
-// Reads whole aligned blocks: an aligned block never crosses into another page, so the
-// bytes it reads past the NUL can always be read, though they may lie outside the text's
-// allocation. The sanitizers would report those bytes, so they don't look here.
-__attribute__((target("sse2"), no_sanitize("address", "thread"))) std::size_t length_sse2(
-    const char* text) {
+#define QUELDORA_SCAN __attribute__((target("sse2"), no_sanitize("address", "thread")))
+
+QUELDORA_SCAN inline __m128i load_block(const char* block) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+}
+
+// Where the aligned block holds `byte`.
+QUELDORA_SCAN inline unsigned matches(const char* block, __m128i byte) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load_block(block), byte)));
+}
+
+// Both scans read whole aligned blocks: an aligned block never crosses into another page,
+// so the bytes it reads past the end can always be read, though they may lie outside the
+// text's allocation. The sanitizers would report those bytes, so they don't look here.
+QUELDORA_SCAN std::size_t length_sse2(const char* text) {
     const __m128i zero = _mm_setzero_si128();
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(text);
     const char* block = text - (start & 15);
-    unsigned nuls = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
-    nuls &= ~0u << (start & 15);
+    unsigned nuls = matches(block, zero) & (~0u << (start & 15));
     // Short texts, the usual ones, end within a few blocks; a longer one goes on four
     // blocks at a time from a 64-byte boundary. How many blocks come first is a tuning
     // value: any number gives the same length.
     for (int blocks = 0; nuls == 0 && blocks < 4; ++blocks) {
         block += 16;
-        nuls = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
+        nuls = matches(block, zero);
     }
     if (nuls == 0) {
         // Back to the 64-byte boundary at or before the next block: bytes seen twice are
@@ -46,35 +48,59 @@ __attribute__((target("sse2"), no_sanitize("address", "thread"))) std::size_t le
         block += 16;
         block -= reinterpret_cast<std::uintptr_t>(block) & 63;
         for (;;) {
-            const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
-            const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(block + 16));
-            const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(block + 32));
-            const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(block + 48));
-            const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+            const __m128i least =
+                _mm_min_epu8(_mm_min_epu8(load_block(block), load_block(block + 16)),
+                             _mm_min_epu8(load_block(block + 32), load_block(block + 48)));
             if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, zero)) != 0) break;
             block += 64;
         }
         for (;; block += 16) {
-            nuls = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
+            nuls = matches(block, zero);
             if (nuls != 0) break;
         }
     }
     return static_cast<std::size_t>(block + __builtin_ctz(nuls) - text);
 }
+
+// Reads only blocks that begin before bytes + size, so only pages the bytes lie in.
+QUELDORA_SCAN std::size_t find_sse2(const char* bytes, std::size_t size, char byte) {
+    if (size == 0) return 0;
+    const __m128i wanted = _mm_set1_epi8(byte);
+    const char* const end = bytes + size;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(bytes);
+    const char* block = bytes - (start & 15);
+    unsigned found = matches(block, wanted) & (~0u << (start & 15));
+    while (found == 0) {
+        block += 16;
+        // Four blocks at a time while four more begin before the end (a tuning value).
+        while (end - block >= 64) {
+            const __m128i any =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(load_block(block), wanted),
+                                          _mm_cmpeq_epi8(load_block(block + 16), wanted)),
+                             _mm_or_si128(_mm_cmpeq_epi8(load_block(block + 32), wanted),
+                                          _mm_cmpeq_epi8(load_block(block + 48), wanted)));
+            if (_mm_movemask_epi8(any) != 0) break;
+            block += 64;
+        }
+        if (block >= end) return size;
+        found = matches(block, wanted);
+    }
+    const std::size_t at = static_cast<std::size_t>(block + __builtin_ctz(found) - bytes);
+    return at < size ? at : size;
+}
 #endif
 
-#if !defined(__SSE2__)
-// Chosen at the first call; racing first calls choose the same.
-std::atomic<LengthFn> chosen{nullptr};
+#if defined(__i386__) && !defined(__SSE2__)
+// Whether the processor has SSE2: 1 or 0 once asked, -1 before; racing first calls agree.
+std::atomic<int> sse2_known{-1};
 
-__attribute__((noinline)) std::size_t choose_and_measure(const char* text) {
-    LengthFn length = length_portable;
-#if defined(__i386__) || defined(__x86_64__)
-    if (detect_cpu_features().sse2) length = length_sse2;
-#endif
-    chosen.store(length, std::memory_order_relaxed);
-    return length(text);
+bool has_sse2() {
+    int known = sse2_known.load(std::memory_order_relaxed);
+    if (known < 0) {
+        known = detect_cpu_features().sse2 ? 1 : 0;
+        sse2_known.store(known, std::memory_order_relaxed);
+    }
+    return known != 0;
 }
 #endif
 
@@ -85,8 +111,22 @@ std::size_t text_length(const char* text) {
     // Every processor this build runs on has SSE2.
     return length_sse2(text);
 #else
-    const LengthFn length = chosen.load(std::memory_order_relaxed);
-    return length != nullptr ? length(text) : choose_and_measure(text);
+#if defined(__i386__)
+    if (has_sse2()) return length_sse2(text);
+#endif
+    return std::strlen(text);
+#endif
+}
+
+std::size_t find_byte(const char* bytes, std::size_t size, char byte) {
+#if defined(__SSE2__)
+    return find_sse2(bytes, size, byte);
+#else
+#if defined(__i386__)
+    if (has_sse2()) return find_sse2(bytes, size, byte);
+#endif
+    const void* const hit = std::memchr(bytes, byte, size);
+    return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes) : size;
 #endif
 }
 

@@ -1,5 +1,5 @@
-// The length of a NUL-terminated text, found without the C runtime's strlen (which some
-// runtimes scan a byte at a time).
+// The length of a NUL-terminated text, and where a byte first comes in a counted one, found
+// without the C runtime's strlen and memchr (which some runtimes scan a byte at a time).
 #pragma once
 
 #include <cstddef>
@@ -8,5 +8,9 @@ namespace queldora {
 
 // The number of bytes before the first NUL at text, as strlen gives.
 std::size_t text_length(const char* text);
+
+// The number of bytes before the first `byte` among the size bytes at bytes, or size when
+// none is. Reads nothing at or past bytes + size that lies in another page.
+std::size_t find_byte(const char* bytes, std::size_t size, char byte);
 
 }  // namespace queldora

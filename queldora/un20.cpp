@@ -37,51 +37,84 @@ std::string_view copy_space(const char* text, CallBuffer<kInlineSpace>* copy, bo
     return std::string_view(bytes, size);
 }
 
-// Copies the "input" parameter, NUL-terminated, into *line where it can be decoded in place:
-// kInPlaceGap bytes after the decoded text's start, just after "result=". Views "" for null
-// or empty; sets *ok to false when the copy can't be allocated.
-std::string_view copy_input(const char* text, LineBuffer* line, bool* ok) {
-    if (text == nullptr || *text == '\0') return std::string_view();
+// The "input" parameter's copy, in the line that will carry its decoded text: its first
+// `plain` bytes, which hold no '%', already where their decoding goes (just after
+// "result="), and the rest kInPlaceGap bytes further on, ending in a NUL, where it can be
+// decoded in place. A text that begins with '*' may be a look-up key, so it stays whole:
+// its `plain` is 0.
+struct InputCopy {
+    std::size_t plain = 0;
+    std::string_view rest;
+    bool empty() const { return plain == 0 && rest.empty(); }
+};
+
+// Copies the "input" parameter into *line as InputCopy says. Empty for null or empty; sets
+// *ok to false when the copy can't be allocated.
+InputCopy copy_input(const char* text, LineBuffer* line, bool* ok) {
+    InputCopy copy;
+    if (text == nullptr || *text == '\0') return copy;
     const std::size_t size = text_length(text);
-    constexpr std::size_t kBefore = kResultKeySize + kInPlaceGap;
-    char* const bytes = line->reserve(kBefore + size + 1);
+    // A short text is decoded in place as a whole: the split would cost more than it saves.
+    // Past this size (a tuning value), a plain start costs one copy and no decoding.
+    constexpr std::size_t kSplitFrom = 256;
+    std::size_t plain = 0;
+    if (size >= kSplitFrom && *text != '*') {
+        plain = find_byte(text, size, '%');
+    }
+    char* const bytes = line->reserve(kResultKeySize + kInPlaceGap + size + 1);
     if (bytes == nullptr) {
         *ok = false;
-        return std::string_view();
+        return copy;
     }
-    char* const copy = bytes + kBefore;
-    copy_bytes(copy, text, size);
-    copy[size] = '\0';
-    return std::string_view(copy, size);
+    copy_bytes(bytes + kResultKeySize, text, plain);
+    char* const rest = bytes + kResultKeySize + plain + kInPlaceGap;
+    copy_bytes(rest, text + plain, size - plain);
+    rest[size - plain] = '\0';
+    copy.plain = plain;
+    copy.rest = std::string_view(rest, size - plain);
+    return copy;
 }
 
-// Decodes input into *line after "result=" and sends the line: in place when input is the
-// line's own copy of the parameter and space_text can't make the text grow, else into room
-// the line makes (or, for the parameter's copy, a line of its own). Sends nothing when the
-// input holds a malformed escape, changes while it is read, or gives a line too long to
-// build or to pass on.
-// Inlined into its one caller: a short call is mostly such fixed costs.
-__attribute__((always_inline)) inline void send_result(qv_setdata_fn send, LineBuffer* line,
-                                                       std::string_view input,
-                                                       std::string_view space_text,
-                                                       bool input_in_line) {
+// Ends the line whose decoded text is `size` bytes and sends it.
+inline void send_line(qv_setdata_fn send, char* line, std::size_t size) {
+    std::memcpy(line, kResultKey, kResultKeySize);
+    line[kResultKeySize + size] = '\0';
+    send(line);
+}
+
+// Decodes input, which lies outside *line, into *line after "result=" and sends the line.
+// Sends nothing when the input holds a malformed escape, changes while it is read, or gives
+// a line too long to build or to pass on.
+inline void send_decoded(qv_setdata_fn send, LineBuffer* line, std::string_view input,
+                         std::string_view space_text) {
     std::size_t bound = 0;
-    if (!decode_bound(input, space_text, &bound)) return;
-    if (!result_line_fits(bound)) return;
-    LineBuffer wider;
-    char* bytes = nullptr;
-    if (input_in_line && space_text.size() <= 3) {
-        bytes = line->data();
-    } else {
-        bytes = (input_in_line ? &wider : line)->reserve(kResultKeySize + bound + 1);
-        if (bytes == nullptr) return;
-    }
-    std::memcpy(bytes, kResultKey, kResultKeySize);
+    if (!decode_bound(input, space_text, &bound) || !result_line_fits(bound)) return;
+    char* const bytes = line->reserve(kResultKeySize + bound + 1);
+    if (bytes == nullptr) return;
     const DecodeResult decoded =
         decode_percent_into(input, space_text, bytes + kResultKeySize, bound);
-    if (decoded.status != DecodeStatus::ok) return;
-    bytes[kResultKeySize + decoded.size] = '\0';
-    send(bytes);
+    if (decoded.status == DecodeStatus::ok) send_line(send, bytes, decoded.size);
+}
+
+// Decodes the parameter's copy in *line and sends the line: in place when space_text can't
+// make the text grow, else into a line of its own. Sends nothing as send_decoded does.
+inline void send_decoded_copy(qv_setdata_fn send, LineBuffer* line, const InputCopy& copy,
+                              std::string_view space_text) {
+    std::size_t bound = 0;
+    if (!decode_bound(copy.rest, space_text, &bound) || bound > kMaxLineSize - copy.plain ||
+        !result_line_fits(copy.plain + bound)) {
+        return;
+    }
+    LineBuffer wider;
+    char* bytes = line->data();
+    if (space_text.size() > 3) {
+        bytes = wider.reserve(kResultKeySize + copy.plain + bound + 1);
+        if (bytes == nullptr) return;
+        copy_bytes(bytes + kResultKeySize, line->data() + kResultKeySize, copy.plain);
+    }
+    const std::size_t plain = kResultKeySize + copy.plain;
+    const DecodeResult decoded = decode_percent_into(copy.rest, space_text, bytes + plain, bound);
+    if (decoded.status == DecodeStatus::ok) send_line(send, bytes, copy.plain + decoded.size);
 }
 
 // The callbacks this call works with: until the version gate first passes, those that
@@ -107,27 +140,30 @@ void decode_call(const char* file_name) {
     if (host.getdata == nullptr || host.setdata == nullptr) return;
 
     // The parameters are copied before the next host call, the input into the line that
-    // will carry its decoded text, ending in a NUL, as the look-up key must.
+    // will carry its decoded text.
     bool ok = true;
     LineBuffer line;
     CallBuffer<kInlineSpace> space_copy;
-    std::string_view input = copy_input(host.getdata("*KEY INPUT"), &line, &ok);
+    const InputCopy input = copy_input(host.getdata("*KEY INPUT"), &line, &ok);
     std::string_view space_text = copy_space(host.getdata("*KEY SPACE"), &space_copy, &ok);
     if (!ok) return;
     if (space_text.empty()) space_text = " ";
-    bool input_in_line = !input.empty();
-    if (input.empty()) input = "*XVR FILE NAME";
-    if (input[0] == '*') {
+    const char* const key = input.empty() ? "*XVR FILE NAME" : input.rest.data();
+    if (input.plain == 0 && key[0] == '*') {
         // The item is decoded where the host keeps it, with no host call in between;
         // decode_percent_into stays inside the line even if the text changes meanwhile.
-        const char* const item = host.getdata(input.data());
+        const char* const item = host.getdata(key);
         if (item != nullptr && *item != '\0') {
-            send_result(host.setdata, &line, std::string_view(item, text_length(item)), space_text,
-                        false);
+            send_decoded(host.setdata, &line, std::string_view(item, text_length(item)),
+                         space_text);
             return;
         }
     }
-    send_result(host.setdata, &line, input, space_text, input_in_line);
+    if (input.empty()) {
+        send_decoded(host.setdata, &line, key, space_text);
+    } else {
+        send_decoded_copy(host.setdata, &line, input, space_text);
+    }
 }
 
 }  // namespace

@@ -60,6 +60,14 @@ const Un20Case kUn20Cases[] = {
      {{"*XVR FILE NAME", "a%20b"}, {"*KEY SPACE", "*XVR FILE NAME"}},
      {"result=a*XVR FILE NAMEb"}},
     {"input_plain_text", {{"*XVR FILE NAME", "unused"}, {"*KEY INPUT", "a%41%62"}}, {"result=aAb"}},
+    {"input_text_then_escapes",
+     {{"*KEY INPUT", "ab%20c%41"}, {"*KEY SPACE", "_"}},
+     {"result=ab_cA"}},
+    {"input_text_then_escapes_longer_space",
+     {{"*KEY INPUT", "ab%20c%20"}, {"*KEY SPACE", "<-->"}},
+     {"result=ab<-->c<-->"}},
+    {"input_text_then_short_escape", {{"*KEY INPUT", "abc%4"}}, {"result=abc\x04"}},
+    {"input_text_then_bad_escape", {{"*KEY INPUT", "abc%zz"}}, {}},
     {"input_names_item", {{"*KEY INPUT", "*XVR TITLE"}, {"*XVR TITLE", "x%20y"}}, {"result=x y"}},
     {"input_names_missing_item", {{"*KEY INPUT", "*NO SUCH ITEM%41"}}, {"result=*NO SUCH ITEMA"}},
     {"input_names_empty_item", {{"*KEY INPUT", "*EMPTY"}, {"*EMPTY", ""}}, {"result=*EMPTY"}},
@@ -188,6 +196,12 @@ TEST_P(Un20Sizes, LongTextsComeBackWhole) {
     forget(&a_, {{"*KEY INPUT", escaped}, {"*KEY SPACE", "<blank>"}});
     un20(a_);
     EXPECT_EQ(a_.lines(), Lines{"result=" + with_long_space});
+    forget(&a_, {{"*KEY INPUT", plain + escaped}});
+    un20(a_);
+    EXPECT_EQ(a_.lines(), Lines{"result=" + plain + with_blanks});
+    forget(&a_, {{"*KEY INPUT", plain + escaped}, {"*KEY SPACE", "<blank>"}});
+    un20(a_);
+    EXPECT_EQ(a_.lines(), Lines{"result=" + plain + with_long_space});
     // One byte longer than the escape: the text grows, so it can't be decoded in place.
     forget(&a_, {{"*KEY INPUT", repeated("%20", n)}, {"*KEY SPACE", "<-->"}});
     un20(a_);

@@ -1,5 +1,5 @@
-// text_length against strlen: every start alignment and length, and texts that end right
-// before memory that can't be read.
+// text_length against strlen and find_byte against memchr: every start
+// alignment and length, and texts that end right before memory that can't be read.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -42,6 +42,48 @@ TEST(TextLength, NeverReadsIntoTheNextPage) {
     page_end[-1] = '\0';
     for (std::size_t length = 0; length < 300; ++length) {
         ASSERT_EQ(text_length(page_end - 1 - length), length);
+    }
+}
+
+TEST(FindByte, AgreesWithMemchrAtEveryAlignmentSizeAndPlace) {
+    // A byte just before the range or just past it doesn't count.
+    std::vector<char> buffer(512, 'x');
+    for (std::size_t start = 16; start < 80; ++start) {
+        for (std::size_t size = 0; size < 300; ++size) {
+            for (const std::size_t at : {std::size_t{0}, std::size_t{1}, size / 2, size - 1, size,
+                                         std::size_t{15}, std::size_t{64}}) {
+                std::fill(buffer.begin(), buffer.end(), 'x');
+                buffer[start - 1] = '%';
+                buffer[start + size] = '%';
+                if (at < size) buffer[start + at] = '%';
+                const char* const bytes = buffer.data() + start;
+                const void* const hit = std::memchr(bytes, '%', size);
+                const std::size_t expected =
+                    hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes)
+                                   : size;
+                ASSERT_EQ(queldora::find_byte(bytes, size, '%'), expected)
+                    << start << " " << size << " " << at;
+            }
+        }
+    }
+}
+
+TEST(FindByte, FindsAnyByteNulIncluded) {
+    std::string all;
+    for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+    for (int c = 0; c < 256; ++c) {
+        ASSERT_EQ(queldora::find_byte(all.data(), all.size(), static_cast<char>(c)),
+                  static_cast<std::size_t>(c));
+    }
+}
+
+TEST(FindByte, ReadsNoPageBeyondTheBytes) {
+    GuardedPages pages;
+    ASSERT_NE(pages.begin(), nullptr);
+    std::memset(pages.begin(), 'y', pages.size());
+    for (std::size_t size = 0; size < 300; ++size) {
+        ASSERT_EQ(queldora::find_byte(pages.end() - size, size, '%'), size);
+        ASSERT_EQ(queldora::find_byte(pages.begin(), size, '%'), size);
     }
 }
 
