@@ -47,6 +47,9 @@ const std::string kHigh = [] {
     return all;
 }();
 
+// A key as long as a text the plugin copies in two parts; a key is copied whole.
+const std::string kLongKey = "*" + std::string(300, 'K');
+
 const Un20Case kUn20Cases[] = {
     {"file_name_by_default", {{"*XVR FILE NAME", "My%20Song.mp3"}}, {"result=My Song.mp3"}},
     {"space_parameter",
@@ -69,7 +72,11 @@ const Un20Case kUn20Cases[] = {
     {"input_text_then_short_escape", {{"*KEY INPUT", "abc%4"}}, {"result=abc\x04"}},
     {"input_text_then_bad_escape", {{"*KEY INPUT", "abc%zz"}}, {}},
     {"input_names_item", {{"*KEY INPUT", "*XVR TITLE"}, {"*XVR TITLE", "x%20y"}}, {"result=x y"}},
+    {"input_names_item_long_key", {{"*KEY INPUT", kLongKey}, {kLongKey, "x%20y"}}, {"result=x y"}},
     {"input_names_missing_item", {{"*KEY INPUT", "*NO SUCH ITEM%41"}}, {"result=*NO SUCH ITEMA"}},
+    {"input_names_missing_item_long_key",
+     {{"*KEY INPUT", kLongKey + "%41"}},
+     {"result=" + kLongKey + "A"}},
     {"input_names_empty_item", {{"*KEY INPUT", "*EMPTY"}, {"*EMPTY", ""}}, {"result=*EMPTY"}},
     {"no_file_name", {}, {"result=*XVR FILE NAME"}},
     {"empty_file_name", {{"*XVR FILE NAME", ""}}, {"result=*XVR FILE NAME"}},
