@@ -101,8 +101,10 @@ inline void send_decoded(qv_setdata_fn send, LineBuffer* line, std::string_view 
 inline void send_decoded_copy(qv_setdata_fn send, LineBuffer* line, const InputCopy& copy,
                               std::string_view space_text) {
     std::size_t bound = 0;
-    if (!decode_bound(copy.rest, space_text, &bound) || bound > kMaxLineSize - copy.plain ||
-        !result_line_fits(copy.plain + bound)) {
+    // The plain start and the rest's bound are each checked against the line's limit
+    // before they are added, so that the sum can't overflow.
+    if (!decode_bound(copy.rest, space_text, &bound) || copy.plain > kMaxLineSize ||
+        bound > kMaxLineSize - copy.plain || !result_line_fits(copy.plain + bound)) {
         return;
     }
     LineBuffer wider;
