@@ -147,13 +147,13 @@ std::string time_text(double seconds) {
 bool time_all(const std::vector<Input>& inputs, const std::vector<Case>& cases,
               const Options& options, std::vector<Result>* results) {
     for (const Input& input : inputs) {
-        std::vector<std::string> names;
+        const auto name_of = [&input](const Case& c) {
+            return std::string(input.name) + "/" + c.column.name;
+        };
         std::vector<const Case*> chosen;
         std::vector<Batch> batches;
         for (const Case& c : cases) {
-            const std::string name = std::string(input.name) + "/" + c.column.name;
-            if (name.find(options.filter) == std::string::npos) continue;
-            names.push_back(name);
+            if (name_of(c).find(options.filter) == std::string::npos) continue;
             chosen.push_back(&c);
             batches.push_back(c.batch(input.text));
         }
@@ -167,8 +167,8 @@ bool time_all(const std::vector<Input>& inputs, const std::vector<Case>& cases,
             const Timing& timing = timings[i];
             const double gbps = static_cast<double>(input.text.size()) / timing.best / 1e9;
             std::printf("%-20s %10" PRIu64 " iterations  best %s  median %s  %8.3f GB/s\n",
-                        names[i].c_str(), timing.iterations, time_text(timing.best).c_str(),
-                        time_text(timing.median).c_str(), gbps);
+                        name_of(*chosen[i]).c_str(), timing.iterations,
+                        time_text(timing.best).c_str(), time_text(timing.median).c_str(), gbps);
             results->push_back({input.name, chosen[i]->column.name, timing});
         }
         std::fflush(stdout);
