@@ -26,7 +26,10 @@ detail::DecodePathFn path_function(DecodePath path) {
     }
 }
 
-// Chosen at the first decoding; racing first calls choose the same.
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// Chosen by decode_path_select or else at the first decoding; racing first calls choose
+// the same.
 std::atomic<detail::DecodePathFn> chosen_function{nullptr};
 
 inline DecodeResult run(detail::DecodePathFn function, std::string_view input,
@@ -104,6 +107,51 @@ DecodePath decode_path_chosen() {
     if (decode_path_available(DecodePath::avx512)) return DecodePath::avx512;
     if (decode_path_available(DecodePath::ssse3)) return DecodePath::ssse3;
     if (decode_path_available(DecodePath::sse2)) return DecodePath::sse2;
+    return DecodePath::portable;
+}
+
+const char* decode_path_name(DecodePath path) {
+    switch (path) {
+        case DecodePath::sse2:
+            return "sse2";
+        case DecodePath::ssse3:
+            return "ssse3";
+        case DecodePath::avx512:
+            return "avx512";
+        default:
+            return "portable";
+    }
+}
+
+bool decode_path_named(std::string_view name, DecodePath* path) {
+    for (const DecodePath candidate : kDecodePaths) {
+        const std::string_view wanted = decode_path_name(candidate);
+        if (name.size() != wanted.size()) continue;
+        std::size_t i = 0;
+        while (i < name.size() && ascii_lower(name[i]) == wanted[i]) ++i;
+        if (i == name.size()) {
+            *path = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+DecodePath decode_path_select(std::string_view name) {
+    DecodePath path = DecodePath::portable;
+    if (!decode_path_named(name, &path) || !decode_path_available(path)) {
+        path = decode_path_chosen();
+    }
+    chosen_function.store(path_function(path), std::memory_order_relaxed);
+    return path;
+}
+
+DecodePath decode_path_in_use() {
+    const detail::DecodePathFn function = chosen_function.load(std::memory_order_relaxed);
+    if (function == nullptr) return decode_path_chosen();
+    for (const DecodePath path : kDecodePaths) {
+        if (path_function(path) == function) return path;
+    }
     return DecodePath::portable;
 }
 

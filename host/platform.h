@@ -1,5 +1,7 @@
-// The operating-system services the host link needs, one implementation file per platform.
+// The operating-system services the library needs, one implementation file per platform.
 #pragma once
+
+#include <cstddef>
 
 namespace queldora {
 
@@ -11,6 +13,11 @@ void* platform_load_module(const char* file_name);
 
 // Returns the address of the export called name in module, or null when there is none.
 platform_proc platform_find_export(void* module, const char* name);
+
+// Copies the value of the process's environment variable `name` into buffer, which holds
+// size bytes, ending it with a NUL, and returns its length. Returns 0, with buffer holding
+// an empty text, when the variable is unset or its value takes size bytes or more.
+std::size_t platform_setting(const char* name, char* buffer, std::size_t size);
 
 // Lets another ready thread run on this processor, if there is one.
 void platform_yield();

@@ -1,6 +1,8 @@
-// POSIX implementation of the host link's platform services, over dlopen, dlsym and sched_yield.
+// POSIX implementation of the platform services, over dlopen, dlsym, getenv and sched_yield.
 #include <dlfcn.h>
 #include <sched.h>
+
+#include <cstdlib>
 
 #include "host/platform.h"
 
@@ -18,6 +20,24 @@ platform_proc platform_find_export(void* module, const char* name) {
     static_assert(sizeof(proc) == sizeof(address), "code and data pointers differ in size");
     __builtin_memcpy(&proc, &address, sizeof(proc));
     return proc;
+}
+
+std::size_t platform_setting(const char* name, char* buffer, std::size_t size) {
+    if (size == 0) return 0;
+    buffer[0] = '\0';
+    const char* const value = std::getenv(name);
+    if (value == nullptr) return 0;
+    std::size_t length = 0;
+    while (value[length] != '\0') {
+        if (length + 1 == size) {
+            buffer[0] = '\0';
+            return 0;
+        }
+        buffer[length] = value[length];
+        ++length;
+    }
+    buffer[length] = '\0';
+    return length;
 }
 
 void platform_yield() { sched_yield(); }

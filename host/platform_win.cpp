@@ -1,5 +1,5 @@
-// Windows implementation of the host link's platform services, over LoadLibraryA,
-// GetProcAddress and SwitchToThread.
+// Windows implementation of the platform services, over LoadLibraryA, GetProcAddress,
+// GetEnvironmentVariableA and SwitchToThread.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -14,6 +14,17 @@ void* platform_load_module(const char* file_name) {
 
 platform_proc platform_find_export(void* module, const char* name) {
     return reinterpret_cast<platform_proc>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+std::size_t platform_setting(const char* name, char* buffer, std::size_t size) {
+    if (size == 0) return 0;
+    // The value's length when it fits, else the size it would need, NUL included.
+    const DWORD got = GetEnvironmentVariableA(name, buffer, static_cast<DWORD>(size));
+    if (got == 0 || got >= size) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    return got;
 }
 
 void platform_yield() { SwitchToThread(); }

@@ -1,8 +1,8 @@
 // The library's initialisation on POSIX systems: runs when a process loads it.
-#include "host/host_table.h"
+#include "queldora/startup.h"
 
 namespace {
 
-__attribute__((constructor)) void queldora_loaded() { queldora::first_call = true; }
+__attribute__((constructor)) void queldora_loaded() { queldora::start_library(); }
 
 }  // namespace

@@ -2,9 +2,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "host/host_table.h"
+#include "queldora/startup.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) queldora::first_call = true;
+    if (reason == DLL_PROCESS_ATTACH) queldora::start_library();
     return TRUE;
 }

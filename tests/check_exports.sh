@@ -22,7 +22,7 @@ pe)
     done
     # Every function imported must be one that Windows XP's kernel32.dll and msvcrt.dll
     # already export, so that the DLL loads there and on every later Windows.
-    xp_functions=" DeleteCriticalSection EnterCriticalSection FreeLibrary GetLastError
+    xp_functions=" DeleteCriticalSection EnterCriticalSection FreeLibrary GetEnvironmentVariableA GetLastError
         GetModuleHandleA GetProcAddress InitializeCriticalSection IsProcessorFeaturePresent
         LeaveCriticalSection LoadLibraryA Sleep SwitchToThread TlsGetValue VirtualProtect
         VirtualQuery _amsg_exit _initterm _iob _lock _unlock abort calloc free fwrite malloc

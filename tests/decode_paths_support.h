@@ -12,10 +12,7 @@
 
 #include "decode/decode_paths.h"
 
-inline const char* decode_path_name(queldora::DecodePath path) {
-    static const char* const kNames[] = {"portable", "sse2", "ssse3", "avx512"};
-    return kNames[static_cast<int>(path)];
-}
+using queldora::decode_path_name;
 
 inline const std::vector<queldora::DecodePath>& available_paths() {
     static const std::vector<queldora::DecodePath> paths = [] {

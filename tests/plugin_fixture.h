@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "decode/decode_paths.h"
 #include "plugin_texts.h"
 #include "qvhost/stand_in_host.h"
 #include "test_modules.h"
@@ -20,9 +22,21 @@ inline std::string repeated(const std::string& unit, std::size_t times) {
     return all;
 }
 
+// The decoding path QUELDORA_DECODE_PATH asks the plugin to take, when it names one this
+// processor lacks: the plugin would take another, so a suite run for that path is skipped.
+inline const char* requested_path_missing() {
+    const char* const requested = std::getenv("QUELDORA_DECODE_PATH");
+    queldora::DecodePath path = queldora::DecodePath::portable;
+    if (requested == nullptr || !queldora::decode_path_named(requested, &path)) return nullptr;
+    return queldora::decode_path_available(path) ? nullptr : requested;
+}
+
 class PluginTest : public testing::Test {
 protected:
     void SetUp() override {
+        if (const char* path = requested_path_missing()) {
+            GTEST_SKIP() << "this processor lacks the " << path << " path";
+        }
         std::string error;
         ASSERT_EQ(plugin_.open(module_path(QUELDORA_PLUGIN_FILE), &error), qvhost::OpenStatus::ok)
             << error;

@@ -1,0 +1,12 @@
+// What the library does when a process loads it, on every platform.
+#pragma once
+
+namespace queldora {
+
+// Sets first_call, and puts the decoder on the path that the environment variable
+// QUELDORA_DECODE_PATH names ("portable", "sse2", "ssse3" or "avx512") when this processor
+// has it, else on the best path it has. Runs in the loader's context on Windows: it calls
+// nothing that loads a module or waits.
+void start_library();
+
+}  // namespace queldora

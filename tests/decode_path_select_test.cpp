@@ -1,0 +1,89 @@
+// Naming a decoding path and putting the decoder on it: only a path this processor has, and
+// any other text leaves the best one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "decode/decode_paths.h"
+#include "decode/decode_percent.h"
+
+namespace {
+
+using queldora::DecodePath;
+
+// Puts the decoder back on the path every other test expects: the best one.
+class DecodePathSelect : public testing::Test {
+protected:
+    void TearDown() override { queldora::decode_path_select(""); }
+};
+
+TEST(DecodePathNames, EveryPathIsFoundByItsOwnName) {
+    for (const DecodePath path : queldora::kDecodePaths) {
+        DecodePath found = DecodePath::portable;
+        ASSERT_TRUE(queldora::decode_path_named(queldora::decode_path_name(path), &found))
+            << queldora::decode_path_name(path);
+        EXPECT_EQ(found, path);
+    }
+}
+
+struct NameCase {
+    std::string_view text;
+    bool names;
+    DecodePath path;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << testing::PrintToString(std::string(c.text));
+}
+
+class DecodePathNamed : public testing::TestWithParam<NameCase> {};
+
+TEST_P(DecodePathNamed, TakesThePathsNamesInAnyCaseAndNothingElse) {
+    DecodePath found = DecodePath::avx512;
+    EXPECT_EQ(queldora::decode_path_named(GetParam().text, &found), GetParam().names);
+    EXPECT_EQ(found, GetParam().names ? GetParam().path : DecodePath::avx512)
+        << "a text that names no path leaves *path alone";
+}
+
+using namespace std::string_view_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DecodePathNamed,
+    testing::Values(
+        NameCase{"portable", true, DecodePath::portable},
+        NameCase{"PORTABLE", true, DecodePath::portable}, NameCase{"sse2", true, DecodePath::sse2},
+        NameCase{"SSE2", true, DecodePath::sse2}, NameCase{"SsSe3", true, DecodePath::ssse3},
+        NameCase{"avx512", true, DecodePath::avx512}, NameCase{"AVX512", true, DecodePath::avx512},
+        NameCase{"", false, {}}, NameCase{"sse", false, {}}, NameCase{"sse22", false, {}},
+        NameCase{"ssse", false, {}}, NameCase{" sse2", false, {}}, NameCase{"sse2 ", false, {}},
+        NameCase{"sse2\0"sv, false, {}}, NameCase{"avx", false, {}}, NameCase{"avx-512", false, {}},
+        NameCase{"s\xD3sse3", false, {}}, NameCase{"sse\x12", false, {}},
+        NameCase{"best", false, {}}));
+
+TEST_F(DecodePathSelect, PutsTheDecoderOnEveryPathTheProcessorHas) {
+    for (const DecodePath path : queldora::kDecodePaths) {
+        const char* const name = queldora::decode_path_name(path);
+        const DecodePath expected =
+            queldora::decode_path_available(path) ? path : queldora::decode_path_chosen();
+        EXPECT_EQ(queldora::decode_path_select(name), expected) << name;
+        EXPECT_EQ(queldora::decode_path_in_use(), expected) << name;
+        // The decoder still decodes, whatever the path.
+        char out[16];
+        const queldora::DecodeResult result =
+            queldora::decode_percent_into("a%41%20b%2", " ", out, sizeof out);
+        ASSERT_EQ(result.status, queldora::DecodeStatus::ok) << name;
+        EXPECT_EQ(std::string(out, result.size), "aA b\x02") << name;
+    }
+}
+
+TEST_F(DecodePathSelect, AnyOtherTextLeavesTheBestPath) {
+    for (const std::string_view text : {""sv, "fastest"sv, "sse"sv, "avx512 "sv, "\0avx512"sv}) {
+        queldora::decode_path_select("portable");
+        EXPECT_EQ(queldora::decode_path_select(text), queldora::decode_path_chosen())
+            << testing::PrintToString(std::string(text));
+        EXPECT_EQ(queldora::decode_path_in_use(), queldora::decode_path_chosen());
+    }
+}
+
+}  // namespace
