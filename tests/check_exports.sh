@@ -20,21 +20,28 @@ pe)
     for dll in $imports; do
         case $dll in kernel32.dll | msvcrt.dll) ;; *) fail "imports $dll (only Windows system DLLs allowed)" ;; esac
     done
-    # Every function imported must be one that Windows XP's kernel32.dll and msvcrt.dll
-    # already export, so that the DLL loads there and on every later Windows.
-    xp_functions=" DeleteCriticalSection EnterCriticalSection FreeLibrary GetEnvironmentVariableA GetLastError
-        GetModuleHandleA GetProcAddress InitializeCriticalSection IsProcessorFeaturePresent
-        LeaveCriticalSection LoadLibraryA Sleep SwitchToThread TlsGetValue VirtualProtect
-        VirtualQuery _amsg_exit _initterm _iob _lock _unlock abort calloc free fwrite malloc
-        memchr memcpy memmove memset realloc strlen strncmp vfprintf "
+    # Every function imported must be one the plugin is known to need, each of which Windows
+    # XP's kernel32.dll and msvcrt.dll already export, so that the DLL loads there and on
+    # every later Windows. No C runtime start-up code: nothing else.
+    xp_functions=" GetEnvironmentVariableA GetProcAddress LoadLibraryA SwitchToThread
+        free malloc memchr memcpy memmove strlen "
     functions=$(sed -n '/^\s*DLL Name:/,/^$/p' <<<"$dump" |
         sed -n 's/^\s*[0-9a-f]\{4,\}\s\+[0-9]\+\s\+\([A-Za-z_][A-Za-z0-9_]*\)$/\1/p' | sort -u)
     [ -n "$functions" ] || fail "found no imported functions in $file"
     for function in $functions; do
         [[ $(tr -s ' \n' '  ' <<<"$xp_functions") == *" $function "* ]] ||
-            fail "imports $function, which Windows XP does not have (or is not on the known list)"
+            fail "imports $function, which is not on the list of Windows XP functions the plugin uses"
     done
-    echo "ok: exports qv_help@1 un20@2; imports $imports($(wc -w <<<"$functions") functions, all on Windows XP)"
+    # What a security scanner expects of a 32-bit DLL: loadable at any address, data never
+    # run, and no SEH handler (none is registered, so none may be named).
+    for flag in DYNAMIC_BASE NX_COMPAT NO_SEH; do
+        grep -qx "\s*$flag" <<<"$dump" || fail "DllCharacteristics lack $flag"
+    done
+    # No TLS directory: Windows XP sets up none for a DLL loaded at run time, so nothing in
+    # the DLL may rest on one.
+    grep -q '^Entry 9 00000000 00000000 Thread Storage Directory' <<<"$dump" ||
+        fail "has a TLS directory"
+    echo "ok: exports qv_help@1 un20@2; imports $imports($(wc -w <<<"$functions") functions, all on Windows XP); DYNAMIC_BASE NX_COMPAT NO_SEH; no TLS directory"
     ;;
 elf)
     names=$("$tool" -D --defined-only "$file" | awk '{print $2, $3}' | sort)

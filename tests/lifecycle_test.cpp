@@ -89,6 +89,59 @@ TEST(Lifecycle, LoadCallFreeCyclesStartAfreshAndLeaveNothingBehind) {
     }
 }
 
+#if defined(_WIN32)
+// How many FreeLibrary calls it takes until the module called name is unloaded: its
+// load references; gives up at 1000.
+int references_to(const char* name) {
+    int references = 0;
+    while (references < 1000) {
+        HMODULE module = GetModuleHandleA(name);
+        if (module == nullptr) break;
+        FreeLibrary(module);
+        ++references;
+    }
+    return references;
+}
+
+// mingw's own start-up code, in a DLL built with it, finds the host's libgcc_s_dw2-1.dll
+// as the DLL loads and takes a reference on it, from inside the loader. The plugin has no
+// start-up code: a host that holds that DLL (as any program built by mingw with its
+// shared runtime does) holds it as often while the plugin is loaded, and after loading and
+// freeing it, as before.
+TEST(Lifecycle, LoadsAndFreesLeaveOtherModulesReferencesAsTheyWere) {
+    // The callback module is built by mingw too: loaded first, it finds no libgcc to hold.
+    qvhost::CallbackModule host;
+    open_test_module(&host, QVCALLBACKS_FILE);
+    host.set_item("*XVR FILE NAME", "My%20Song.mp3");
+    const char kLibgcc[] = "libgcc_s_dw2-1.dll";
+    const std::string libgcc = module_path(kLibgcc);
+    ASSERT_EQ(GetModuleHandleA(kLibgcc), nullptr) << "this test program holds libgcc already";
+    // Its references once loaded, which its own start-up code adds to, counted by
+    // unloading it; then loaded once more, as before.
+    ASSERT_NE(LoadLibraryA(libgcc.c_str()), nullptr) << GetLastError();
+    const int loaded = references_to(kLibgcc);
+    ASSERT_NE(LoadLibraryA(libgcc.c_str()), nullptr) << GetLastError();
+    for (int i = 0; i < 100; ++i) {
+        qvhost::Plugin plugin;
+        std::string error;
+        ASSERT_EQ(plugin.open(module_path(QUELDORA_PLUGIN_FILE), &error), qvhost::OpenStatus::ok)
+            << error;
+        plugin.help(host.path().c_str());
+        plugin.un20(host.path().c_str());
+        ASSERT_EQ(host.lines().back(), "result=My Song.mp3");
+    }
+    EXPECT_EQ(references_to(kLibgcc), loaded) << "after the plugin's last free";
+
+    // Nor does the plugin take one while it is loaded.
+    ASSERT_NE(LoadLibraryA(libgcc.c_str()), nullptr) << GetLastError();
+    qvhost::Plugin plugin;
+    std::string error;
+    ASSERT_EQ(plugin.open(module_path(QUELDORA_PLUGIN_FILE), &error), qvhost::OpenStatus::ok)
+        << error;
+    EXPECT_EQ(references_to(kLibgcc), loaded) << "while the plugin is loaded";
+}
+#endif
+
 // Calls whose texts need the heap give back all they took: the file name's line, the
 // "input" parameter's copy and line, and a line for a longer space text.
 TEST(Lifecycle, CallsOnTheHeapGiveItAllBack) {
