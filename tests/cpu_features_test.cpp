@@ -2,10 +2,12 @@
 // and the decoding path chosen from them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "decode/cpu_features.h"
 #include "decode/decode_paths.h"
+#include "decode_paths_support.h"
 
 namespace {
 
@@ -85,6 +87,14 @@ TEST(DecodePaths, TheChosenPathIsTheBestAvailable) {
 #if defined(__x86_64__)
     EXPECT_TRUE(queldora::decode_path_available(DecodePath::sse2)) << "every x86-64 has SSE2";
 #endif
+}
+
+// Run as a known processor (the qemu stage of scripts/test names the path its model must
+// get), the choice read from cpuid is that processor's.
+TEST(DecodePaths, TheChosenPathIsTheOneTheProcessorCallsFor) {
+    const char* const expected = std::getenv("QUELDORA_EXPECTED_DECODE_PATH");
+    if (expected == nullptr) GTEST_SKIP() << "QUELDORA_EXPECTED_DECODE_PATH names no path";
+    EXPECT_STREQ(decode_path_name(queldora::decode_path_chosen()), expected);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -478,7 +479,7 @@ TEST_F(PluginTest, LineTooLargeForTheProcessEndsTheCallQuietly) {
 // Caps this process's address space a little above what it uses now, for one scope.
 class AddressSpaceCap {
 public:
-    explicit AddressSpaceCap(std::size_t headroom) {
+    explicit AddressSpaceCap(std::size_t headroom) : headroom_(headroom) {
         getrlimit(RLIMIT_AS, &saved_);
         std::size_t pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
@@ -488,7 +489,18 @@ public:
     }
     ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &saved_); }
 
+    // Whether the cap took: twice the headroom can't be mapped under it. A system may
+    // accept the limit and not apply it, as qemu-user does for the programs it runs.
+    bool holds() const {
+        void* const over = mmap(nullptr, 2 * headroom_, PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (over == MAP_FAILED) return true;
+        munmap(over, 2 * headroom_);
+        return false;
+    }
+
 private:
+    std::size_t headroom_;
     rlimit saved_;
 };
 
@@ -497,6 +509,10 @@ TEST_F(PluginTest, OutOfMemoryEndsTheCallQuietly) {
         GTEST_SKIP() << "valgrind aborts where a failed allocation would throw";
     }
     constexpr std::size_t kMiB = std::size_t{1024} * 1024;
+    if (!AddressSpaceCap(64 * kMiB).holds()) {
+        GTEST_SKIP() << "setrlimit(RLIMIT_AS) was accepted but not applied (as under qemu-user): "
+                        "memory past the cap could still be had";
+    }
     un20(a_);
     // The result line can't be allocated; then the copy of a plain input can't be made.
     forget(&a_,

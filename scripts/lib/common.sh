@@ -41,6 +41,7 @@ BENCH_PACKAGES=(libcurl4-openssl-dev libboost-url1.81-dev)
 PLOT_PACKAGES=(gnuplot-nox)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 CHECK_PACKAGES=(valgrind)
+QEMU_PACKAGES=(qemu-user g++-multilib)
 LINT_PACKAGES=(clang clang-format clang-tidy)
 
 # configure_and_build PRESET [CMAKE_ARGS...] -- [TARGETS...]: configures and builds with
@@ -52,7 +53,7 @@ configure_and_build() {
     [ $# -gt 0 ] && shift
     targets=("$@")
     say "building $preset"
-    (cd "$ROOT" && cmake --preset "$preset" "${args[@]}" >/dev/null)
+    (cd "$ROOT" && cmake --preset "$preset" "${args[@]}" >/dev/null) || return
     if [ ${#targets[@]} = 0 ]; then
         (cd "$ROOT" && cmake --build --preset "$preset" -j "$JOBS" >/dev/null)
     else
