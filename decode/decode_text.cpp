@@ -4,14 +4,13 @@
 #include <stdexcept>
 
 #include "decode/decode_percent.h"
+#include "decode/failure_message.h"
 
 namespace queldora {
 
 std::string failure_message(std::string_view bad) {
-    std::string message("'$");
-    message.append(bad.data(), bad.size());
-    message.append("' is not a valid integer value");
-    return message;
+    char message[kFailureMessageMax];
+    return std::string(message, write_failure_message(bad, message));
 }
 
 DecodeOutcome decode_percent(std::string_view input, std::string_view space_text) {

@@ -19,6 +19,11 @@ platform_proc platform_find_export(void* module, const char* name);
 // an empty text, when the variable is unset or its value takes size bytes or more.
 std::size_t platform_setting(const char* name, char* buffer, std::size_t size);
 
+// Hands line, a NUL-terminated text, to the system's debug output, where a debugger or a
+// debug-output viewer shows it; nothing when none listens. Does nothing where the system
+// has no such channel, rather than write to a stream of the host's.
+void platform_debug_line(const char* line);
+
 // Lets another ready thread run on this processor, if there is one.
 void platform_yield();
 

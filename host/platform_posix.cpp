@@ -40,6 +40,9 @@ std::size_t platform_setting(const char* name, char* buffer, std::size_t size) {
     return length;
 }
 
+// A POSIX process has no debug channel: its standard error is the host's, not the library's.
+void platform_debug_line(const char*) {}
+
 void platform_yield() { sched_yield(); }
 
 }  // namespace queldora

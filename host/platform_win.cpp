@@ -1,5 +1,5 @@
 // Windows implementation of the platform services, over LoadLibraryA, GetProcAddress,
-// GetEnvironmentVariableA and SwitchToThread.
+// GetEnvironmentVariableA, OutputDebugStringA and SwitchToThread.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -26,6 +26,8 @@ std::size_t platform_setting(const char* name, char* buffer, std::size_t size) {
     }
     return got;
 }
+
+void platform_debug_line(const char* line) { OutputDebugStringA(line); }
 
 void platform_yield() { SwitchToThread(); }
 

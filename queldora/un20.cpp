@@ -5,8 +5,10 @@
 
 #include "decode/copy_bytes.h"
 #include "decode/decode_percent.h"
+#include "decode/failure_message.h"
 #include "decode/text_length.h"
 #include "host/host_table.h"
+#include "host/platform.h"
 #include "queldora/call_buffer.h"
 #include "queldora/queldora.h"
 #include "queldora/result_line.h"
@@ -82,9 +84,32 @@ inline void send_line(qv_setdata_fn send, char* line, std::size_t size) {
     send(line);
 }
 
+// Tells the system's debug output why a call sends no line: "queldora: un20: " and the
+// message of the malformed escape, whose following bytes were `bad`. Out of line, as only
+// a failing call gets here.
+__attribute__((noinline, cold)) void report_bad_escape(std::string_view bad) {
+    constexpr char kPrefix[] = "queldora: un20: ";
+    constexpr std::size_t kPrefixSize = sizeof kPrefix - 1;
+    char line[kPrefixSize + kFailureMessageMax + 1];
+    copy_bytes(line, kPrefix, kPrefixSize);
+    line[kPrefixSize + write_failure_message(bad, line + kPrefixSize)] = '\0';
+    platform_debug_line(line);
+}
+
+// Sends the line whose decoded text is `before` bytes and then what decoded gives, or
+// reports why there is none when the decoding met a malformed escape.
+inline void send_or_report(qv_setdata_fn send, char* line, const DecodeResult& decoded,
+                           std::size_t before) {
+    if (decoded.status == DecodeStatus::ok) {
+        send_line(send, line, before + decoded.size);
+    } else if (decoded.status == DecodeStatus::bad_escape) {
+        report_bad_escape(decoded.bad);
+    }
+}
+
 // Decodes input, which lies outside *line, into *line after "result=" and sends the line.
-// Sends nothing when the input holds a malformed escape, changes while it is read, or gives
-// a line too long to build or to pass on.
+// Sends nothing when the input holds a malformed escape (which it reports), changes while
+// it is read, or gives a line too long to build or to pass on.
 inline void send_decoded(qv_setdata_fn send, LineBuffer* line, std::string_view input,
                          std::string_view space_text) {
     std::size_t bound = 0;
@@ -93,7 +118,7 @@ inline void send_decoded(qv_setdata_fn send, LineBuffer* line, std::string_view 
     if (bytes == nullptr) return;
     const DecodeResult decoded =
         decode_percent_into(input, space_text, bytes + kResultKeySize, bound);
-    if (decoded.status == DecodeStatus::ok) send_line(send, bytes, decoded.size);
+    send_or_report(send, bytes, decoded, 0);
 }
 
 // Decodes the parameter's copy in *line and sends the line: in place when space_text can't
@@ -116,7 +141,7 @@ inline void send_decoded_copy(qv_setdata_fn send, LineBuffer* line, const InputC
     }
     const std::size_t plain = kResultKeySize + copy.plain;
     const DecodeResult decoded = decode_percent_into(copy.rest, space_text, bytes + plain, bound);
-    if (decoded.status == DecodeStatus::ok) send_line(send, bytes, copy.plain + decoded.size);
+    send_or_report(send, bytes, decoded, copy.plain);
 }
 
 // The callbacks this call works with: until the version gate first passes, those that

@@ -23,7 +23,7 @@ pe)
     # Every function imported must be one the plugin is known to need, each of which Windows
     # XP's kernel32.dll and msvcrt.dll already export, so that the DLL loads there and on
     # every later Windows. No C runtime start-up code: nothing else.
-    xp_functions=" GetEnvironmentVariableA GetProcAddress LoadLibraryA SwitchToThread
+    xp_functions=" GetEnvironmentVariableA GetProcAddress LoadLibraryA OutputDebugStringA SwitchToThread
         free malloc memchr memcpy memmove strlen "
     functions=$(sed -n '/^\s*DLL Name:/,/^$/p' <<<"$dump" |
         sed -n 's/^\s*[0-9a-f]\{4,\}\s\+[0-9]\+\s\+\([A-Za-z_][A-Za-z0-9_]*\)$/\1/p' | sort -u)
