@@ -13,13 +13,16 @@ constexpr unsigned kSse2 = 1u << 26;
 constexpr unsigned kSsse3 = 1u << 9;
 constexpr unsigned kPopcnt = 1u << 23;
 constexpr unsigned kOsxsave = 1u << 27;
+constexpr unsigned kAvx = 1u << 28;
+constexpr unsigned kAvx2 = 1u << 5;
 constexpr unsigned kBmi1 = 1u << 3;
 constexpr unsigned kBmi2 = 1u << 8;
 constexpr unsigned kAvx512f = 1u << 16;
 constexpr unsigned kAvx512bw = 1u << 30;
 constexpr unsigned kAvx512vl = 1u << 31;
 constexpr unsigned kAvx512vbmi2 = 1u << 6;
-// XCR0: the system saves the SSE, AVX, opmask and upper ZMM state.
+// XCR0: the system saves the SSE and AVX state; and the opmask and upper ZMM state too.
+constexpr unsigned kAvxState = 0x06;
 constexpr unsigned kAvx512State = 0xE6;
 
 bool all(unsigned bits, unsigned wanted) { return (bits & wanted) == wanted; }
@@ -27,10 +30,12 @@ bool all(unsigned bits, unsigned wanted) { return (bits & wanted) == wanted; }
 }  // namespace
 
 CpuFeatures features_from(const CpuidReport& r) {
-    CpuFeatures features{false, false, false};
+    CpuFeatures features{false, false, false, false};
     if (!r.has_leaf1) return features;
     features.sse2 = all(r.leaf1_edx, kSse2);
     features.ssse3 = all(r.leaf1_ecx, kSsse3);
+    features.avx2 = all(r.leaf1_ecx, kAvx | kPopcnt | kOsxsave) && all(r.xcr0, kAvxState) &&
+                    r.has_leaf7 && all(r.leaf7_ebx, kAvx2 | kBmi1 | kBmi2);
     features.avx512 = all(r.leaf1_ecx, kPopcnt | kOsxsave) && all(r.xcr0, kAvx512State) &&
                       r.has_leaf7 &&
                       all(r.leaf7_ebx, kAvx512f | kAvx512bw | kAvx512vl | kBmi1 | kBmi2) &&

@@ -6,6 +6,8 @@ namespace queldora {
 struct CpuFeatures {
     bool sse2;
     bool ssse3;
+    // AVX2 with BMI1, BMI2 and POPCNT, and an operating system that keeps the AVX registers.
+    bool avx2;
     // AVX-512 F, BW, VL and VBMI2 with BMI1, BMI2 and POPCNT, and an operating system that
     // keeps the AVX-512 registers.
     bool avx512;

@@ -14,11 +14,13 @@ enum class DecodePath {
     portable,  // any processor
     sse2,      // x86 with SSE2
     ssse3,     // x86 with SSSE3
+    avx2,      // x86 with AVX2
     avx512,    // x86 with AVX-512 VL, BW and VBMI2
 };
 
+// Every path, from the one any processor can run to the fastest.
 constexpr DecodePath kDecodePaths[] = {DecodePath::portable, DecodePath::sse2, DecodePath::ssse3,
-                                       DecodePath::avx512};
+                                       DecodePath::avx2, DecodePath::avx512};
 
 // Whether this build and processor can run path.
 bool decode_path_available(DecodePath path);
@@ -26,7 +28,7 @@ bool decode_path_available(DecodePath path);
 // The path decode_percent_into takes on this processor: the best one available.
 DecodePath decode_path_chosen();
 
-// The path's name: "portable", "sse2", "ssse3" or "avx512".
+// The path's name: "portable", "sse2", "ssse3", "avx2" or "avx512".
 const char* decode_path_name(DecodePath path);
 
 // The path named `name`, in any case of ASCII letters, in *path. False for any other text.

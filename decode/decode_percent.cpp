@@ -18,6 +18,8 @@ detail::DecodePathFn path_function(DecodePath path) {
             return detail::decode_sse2;
         case DecodePath::ssse3:
             return detail::decode_ssse3;
+        case DecodePath::avx2:
+            return detail::decode_avx2;
         case DecodePath::avx512:
             return detail::decode_avx512;
 #endif
@@ -31,6 +33,37 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + (
 // Chosen by decode_path_select or else at the first decoding; racing first calls choose
 // the same.
 std::atomic<detail::DecodePathFn> chosen_function{nullptr};
+
+// Whether a processor with these features can run path.
+bool available_on(const CpuFeatures& cpu, DecodePath path) {
+#if defined(QUELDORA_X86)
+    switch (path) {
+        case DecodePath::portable:
+            return true;
+        case DecodePath::sse2:
+            return cpu.sse2;
+        case DecodePath::ssse3:
+            return cpu.sse2 && cpu.ssse3;
+        case DecodePath::avx2:
+            return cpu.sse2 && cpu.ssse3 && cpu.avx2;
+        case DecodePath::avx512:
+            return cpu.sse2 && cpu.ssse3 && cpu.avx512;
+    }
+    return false;
+#else
+    static_cast<void>(cpu);
+    return path == DecodePath::portable;
+#endif
+}
+
+// The fastest path a processor with these features can run.
+DecodePath best_on(const CpuFeatures& cpu) {
+    DecodePath best = DecodePath::portable;
+    for (const DecodePath path : kDecodePaths) {
+        if (available_on(cpu, path)) best = path;
+    }
+    return best;
+}
 
 inline DecodeResult run(detail::DecodePathFn function, std::string_view input,
                         std::string_view space_text, char* out, std::size_t out_size) {
@@ -84,31 +117,9 @@ DecodeResult decode_percent_into(std::string_view input, std::string_view space_
     return run(function, input, space_text, out, out_size);
 }
 
-bool decode_path_available(DecodePath path) {
-#if defined(QUELDORA_X86)
-    const CpuFeatures cpu = detect_cpu_features();
-    switch (path) {
-        case DecodePath::portable:
-            return true;
-        case DecodePath::sse2:
-            return cpu.sse2;
-        case DecodePath::ssse3:
-            return cpu.sse2 && cpu.ssse3;
-        case DecodePath::avx512:
-            return cpu.sse2 && cpu.ssse3 && cpu.avx512;
-    }
-    return false;
-#else
-    return path == DecodePath::portable;
-#endif
-}
+bool decode_path_available(DecodePath path) { return available_on(detect_cpu_features(), path); }
 
-DecodePath decode_path_chosen() {
-    if (decode_path_available(DecodePath::avx512)) return DecodePath::avx512;
-    if (decode_path_available(DecodePath::ssse3)) return DecodePath::ssse3;
-    if (decode_path_available(DecodePath::sse2)) return DecodePath::sse2;
-    return DecodePath::portable;
-}
+DecodePath decode_path_chosen() { return best_on(detect_cpu_features()); }
 
 const char* decode_path_name(DecodePath path) {
     switch (path) {
@@ -116,6 +127,8 @@ const char* decode_path_name(DecodePath path) {
             return "sse2";
         case DecodePath::ssse3:
             return "ssse3";
+        case DecodePath::avx2:
+            return "avx2";
         case DecodePath::avx512:
             return "avx512";
         default:
@@ -138,10 +151,9 @@ bool decode_path_named(std::string_view name, DecodePath* path) {
 }
 
 DecodePath decode_path_select(std::string_view name) {
+    const CpuFeatures cpu = detect_cpu_features();
     DecodePath path = DecodePath::portable;
-    if (!decode_path_named(name, &path) || !decode_path_available(path)) {
-        path = decode_path_chosen();
-    }
+    if (!decode_path_named(name, &path) || !available_on(cpu, path)) path = best_on(cpu);
     chosen_function.store(path_function(path), std::memory_order_relaxed);
     return path;
 }

@@ -1,6 +1,7 @@
 // The SSSE3 decoding path: sixteen bytes at a time, escapes and all. Each block's escapes
 // are decoded in the vector and the bytes left are packed together with pshufb.
 #include "decode/decode_steps.h"
+#include "decode/pack_table.h"
 
 #if defined(QUELDORA_X86)
 #include <tmmintrin.h>
@@ -8,23 +9,6 @@
 namespace queldora {
 namespace detail {
 namespace {
-
-// For each 8-bit mask: the positions of its set bits in order, and how many there are.
-struct PackTable {
-    unsigned char positions[256][8] = {};
-    unsigned char count[256] = {};
-    constexpr PackTable() {
-        for (int mask = 0; mask < 256; ++mask) {
-            int n = 0;
-            for (int bit = 0; bit < 8; ++bit) {
-                if ((mask >> bit) & 1) positions[mask][n++] = static_cast<unsigned char>(bit);
-            }
-            count[mask] = static_cast<unsigned char>(n);
-        }
-    }
-};
-
-constexpr PackTable kPack;
 
 #define QUELDORA_SSSE3 __attribute__((target("ssse3")))
 

@@ -103,6 +103,7 @@ DecodeResult decode_portable(Cursor from, const Job& job);
 #define QUELDORA_X86 1
 DecodeResult decode_sse2(Cursor from, const Job& job);
 DecodeResult decode_ssse3(Cursor from, const Job& job);
+DecodeResult decode_avx2(Cursor from, const Job& job);
 DecodeResult decode_avx512(Cursor from, const Job& job);
 #endif
 

@@ -25,6 +25,11 @@ constexpr std::size_t kInlineLine = kResultKeySize + kInPlaceGap + 1024 + 1;
 
 typedef CallBuffer<kInlineLine> LineBuffer;
 
+// Room the decoder is given past the decoded text's bound, in every line: with it, each
+// path can store whole vectors up to the text's end instead of its last bytes one by one.
+// The in-place line has it already, in the gap before its input.
+constexpr std::size_t kDecodeRoom = kInPlaceGap;
+
 // Copies the "space" parameter into *copy and views the copy; views "" for null or empty.
 // Sets *ok to false when the copy can't be allocated.
 std::string_view copy_space(const char* text, CallBuffer<kInlineSpace>* copy, bool* ok) {
@@ -114,10 +119,10 @@ inline void send_decoded(qv_setdata_fn send, LineBuffer* line, std::string_view 
                          std::string_view space_text) {
     std::size_t bound = 0;
     if (!decode_bound(input, space_text, &bound) || !result_line_fits(bound)) return;
-    char* const bytes = line->reserve(kResultKeySize + bound + 1);
+    char* const bytes = line->reserve(kResultKeySize + bound + kDecodeRoom + 1);
     if (bytes == nullptr) return;
     const DecodeResult decoded =
-        decode_percent_into(input, space_text, bytes + kResultKeySize, bound);
+        decode_percent_into(input, space_text, bytes + kResultKeySize, bound + kDecodeRoom);
     send_or_report(send, bytes, decoded, 0);
 }
 
@@ -135,12 +140,13 @@ inline void send_decoded_copy(qv_setdata_fn send, LineBuffer* line, const InputC
     LineBuffer wider;
     char* bytes = line->data();
     if (space_text.size() > 3) {
-        bytes = wider.reserve(kResultKeySize + copy.plain + bound + 1);
+        bytes = wider.reserve(kResultKeySize + copy.plain + bound + kDecodeRoom + 1);
         if (bytes == nullptr) return;
         copy_bytes(bytes + kResultKeySize, line->data() + kResultKeySize, copy.plain);
     }
     const std::size_t plain = kResultKeySize + copy.plain;
-    const DecodeResult decoded = decode_percent_into(copy.rest, space_text, bytes + plain, bound);
+    const DecodeResult decoded =
+        decode_percent_into(copy.rest, space_text, bytes + plain, bound + kDecodeRoom);
     send_or_report(send, bytes, decoded, copy.plain);
 }
 

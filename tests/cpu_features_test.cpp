@@ -17,6 +17,9 @@ TEST(CpuFeatures, AgreeWithTheCompilersOwnDetection) {
     const queldora::CpuFeatures cpu = queldora::detect_cpu_features();
     EXPECT_EQ(cpu.sse2, __builtin_cpu_supports("sse2") != 0);
     EXPECT_EQ(cpu.ssse3, __builtin_cpu_supports("ssse3") != 0);
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    EXPECT_EQ(cpu.avx2, avx2);
     const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                         __builtin_cpu_supports("avx512vl") &&
                         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
@@ -25,12 +28,12 @@ TEST(CpuFeatures, AgreeWithTheCompilersOwnDetection) {
 }
 #endif
 
-// What each report shows. Every feature needs all of its bits; AVX-512 also needs the
-// system to save its registers.
+// What each report shows. Every feature needs all of its bits; AVX2 and AVX-512 also need
+// the system to save their registers.
 struct ReportCase {
     const char* name;
     queldora::CpuidReport report;
-    bool sse2, ssse3, avx512;
+    bool sse2, ssse3, avx2, avx512;
 };
 
 void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
@@ -41,34 +44,86 @@ TEST_P(CpuReports, ShowTheirFeatures) {
     const queldora::CpuFeatures got = queldora::features_from(GetParam().report);
     EXPECT_EQ(got.sse2, GetParam().sse2);
     EXPECT_EQ(got.ssse3, GetParam().ssse3);
+    EXPECT_EQ(got.avx2, GetParam().avx2);
     EXPECT_EQ(got.avx512, GetParam().avx512);
 }
 
-// Leaf 1 ecx: SSSE3 bit 9, POPCNT 23, OSXSAVE 27; edx: SSE2 bit 26. Leaf 7 ebx: BMI1 bit 3,
-// BMI2 8, AVX512F 16, AVX512BW 30, AVX512VL 31; ecx: AVX512_VBMI2 bit 6. XCR0 0xE6.
-constexpr unsigned kEcx = (1u << 9) | (1u << 23) | (1u << 27);
+// Leaf 1 ecx: SSSE3 bit 9, POPCNT 23, OSXSAVE 27, AVX 28; edx: SSE2 bit 26. Leaf 7 ebx:
+// BMI1 bit 3, AVX2 5, BMI2 8, AVX512F 16, AVX512BW 30, AVX512VL 31; ecx: AVX512_VBMI2 bit
+// 6. XCR0: SSE state bit 1, AVX 2, opmask and ZMM 5 to 7.
+constexpr unsigned kEcx = (1u << 9) | (1u << 23) | (1u << 27) | (1u << 28);
 constexpr unsigned kEdx = 1u << 26;
-constexpr unsigned kEbx7 = (1u << 3) | (1u << 8) | (1u << 16) | (1u << 30) | (1u << 31);
+constexpr unsigned kAvx2Ebx7 = (1u << 3) | (1u << 5) | (1u << 8);
+constexpr unsigned kEbx7 = kAvx2Ebx7 | (1u << 16) | (1u << 30) | (1u << 31);
 constexpr unsigned kEcx7 = 1u << 6;
 
 const ReportCase kReportCases[] = {
-    {"nothing", {false, kEcx, kEdx, true, kEbx7, kEcx7, 0xE7}, false, false, false},
-    {"everything", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0xE6}, true, true, true},
-    {"system_saves_no_sse", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0xE4}, true, true, false},
-    {"sse2_only", {true, 0, kEdx, false, 0, 0, 0}, true, false, false},
-    {"ssse3_only", {true, 1u << 9, 0, false, 0, 0, 0}, false, true, false},
-    {"no_leaf_7", {true, kEcx, kEdx, false, kEbx7, kEcx7, 0xE7}, true, true, false},
-    {"system_saves_no_zmm", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0x07}, true, true, false},
-    {"system_saves_no_opmask", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0xC7}, true, true, false},
-    {"no_osxsave", {true, kEcx & ~(1u << 27), kEdx, true, kEbx7, kEcx7, 0xE7}, true, true, false},
-    {"no_popcnt", {true, kEcx & ~(1u << 23), kEdx, true, kEbx7, kEcx7, 0xE7}, true, true, false},
-    {"no_bmi1", {true, kEcx, kEdx, true, kEbx7 & ~(1u << 3), kEcx7, 0xE7}, true, true, false},
-    {"no_bmi2", {true, kEcx, kEdx, true, kEbx7 & ~(1u << 8), kEcx7, 0xE7}, true, true, false},
-    {"no_avx512f", {true, kEcx, kEdx, true, kEbx7 & ~(1u << 16), kEcx7, 0xE7}, true, true, false},
-    {"no_avx512bw", {true, kEcx, kEdx, true, kEbx7 & ~(1u << 30), kEcx7, 0xE7}, true, true, false},
-    {"no_avx512vl", {true, kEcx, kEdx, true, kEbx7 & ~(1u << 31), kEcx7, 0xE7}, true, true, false},
-    {"no_vbmi2", {true, kEcx, kEdx, true, kEbx7, 0, 0xE7}, true, true, false},
-    {"other_bits_alone", {true, ~kEcx, ~kEdx, true, ~kEbx7, ~kEcx7, ~0xE6u}, false, false, false},
+    {"nothing", {false, kEcx, kEdx, true, kEbx7, kEcx7, 0xE7}, false, false, false, false},
+    {"everything", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0xE6}, true, true, true, true},
+    {"avx2_no_avx512", {true, kEcx, kEdx, true, kAvx2Ebx7, 0, 0x07}, true, true, true, false},
+    {"system_saves_no_sse", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0xE4}, true, true, false, false},
+    {"system_saves_no_avx", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0xE2}, true, true, false, false},
+    {"sse2_only", {true, 0, kEdx, false, 0, 0, 0}, true, false, false, false},
+    {"ssse3_only", {true, 1u << 9, 0, false, 0, 0, 0}, false, true, false, false},
+    {"no_leaf_7", {true, kEcx, kEdx, false, kEbx7, kEcx7, 0xE7}, true, true, false, false},
+    {"system_saves_no_zmm", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0x07}, true, true, true, false},
+    {"system_saves_no_opmask",
+     {true, kEcx, kEdx, true, kEbx7, kEcx7, 0xC7},
+     true,
+     true,
+     true,
+     false},
+    {"no_osxsave",
+     {true, kEcx & ~(1u << 27), kEdx, true, kEbx7, kEcx7, 0xE7},
+     true,
+     true,
+     false,
+     false},
+    {"no_popcnt",
+     {true, kEcx & ~(1u << 23), kEdx, true, kEbx7, kEcx7, 0xE7},
+     true,
+     true,
+     false,
+     false},
+    {"no_avx", {true, kEcx & ~(1u << 28), kEdx, true, kEbx7, kEcx7, 0xE7}, true, true, false, true},
+    {"no_avx2", {true, kEcx, kEdx, true, kEbx7 & ~(1u << 5), kEcx7, 0xE7}, true, true, false, true},
+    {"no_bmi1",
+     {true, kEcx, kEdx, true, kEbx7 & ~(1u << 3), kEcx7, 0xE7},
+     true,
+     true,
+     false,
+     false},
+    {"no_bmi2",
+     {true, kEcx, kEdx, true, kEbx7 & ~(1u << 8), kEcx7, 0xE7},
+     true,
+     true,
+     false,
+     false},
+    {"no_avx512f",
+     {true, kEcx, kEdx, true, kEbx7 & ~(1u << 16), kEcx7, 0xE7},
+     true,
+     true,
+     true,
+     false},
+    {"no_avx512bw",
+     {true, kEcx, kEdx, true, kEbx7 & ~(1u << 30), kEcx7, 0xE7},
+     true,
+     true,
+     true,
+     false},
+    {"no_avx512vl",
+     {true, kEcx, kEdx, true, kEbx7 & ~(1u << 31), kEcx7, 0xE7},
+     true,
+     true,
+     true,
+     false},
+    {"no_vbmi2", {true, kEcx, kEdx, true, kEbx7, 0, 0xE7}, true, true, true, false},
+    {"other_bits_alone",
+     {true, ~kEcx, ~kEdx, true, ~kEbx7, ~kEcx7, ~0xE6u},
+     false,
+     false,
+     false,
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reports, CpuReports, testing::ValuesIn(kReportCases),

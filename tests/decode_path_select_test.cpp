@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"portable", true, DecodePath::portable},
         NameCase{"PORTABLE", true, DecodePath::portable}, NameCase{"sse2", true, DecodePath::sse2},
         NameCase{"SSE2", true, DecodePath::sse2}, NameCase{"SsSe3", true, DecodePath::ssse3},
+        NameCase{"avx2", true, DecodePath::avx2}, NameCase{"AVX2", true, DecodePath::avx2},
+        NameCase{"avx22", false, {}}, NameCase{"avx2 ", false, {}},
         NameCase{"avx512", true, DecodePath::avx512}, NameCase{"AVX512", true, DecodePath::avx512},
         NameCase{"", false, {}}, NameCase{"sse", false, {}}, NameCase{"sse22", false, {}},
         NameCase{"ssse", false, {}}, NameCase{" sse2", false, {}}, NameCase{"sse2 ", false, {}},

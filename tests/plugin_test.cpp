@@ -248,8 +248,8 @@ TEST_P(Un20Stack, TypicalLinesAreBuiltOnTheStack) {
 }
 
 const StackCase kStackCases[] = {
-    {"file_name_1056", "*XVR FILE NAME", 1056, true},
-    {"file_name_1057", "*XVR FILE NAME", 1057, false},
+    {"file_name_1024", "*XVR FILE NAME", 1024, true},
+    {"file_name_1025", "*XVR FILE NAME", 1025, false},
     {"input_1024", "*KEY INPUT", 1024, true},
     {"input_1025", "*KEY INPUT", 1025, false},
 };
