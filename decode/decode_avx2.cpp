@@ -123,7 +123,7 @@ QUELDORA_AVX2 inline unsigned pack(__m256i block, std::uint32_t keep, char* o, b
 
 // Decodes an input of 16 to 31 bytes as one block, built from its first sixteen bytes and
 // its last sixteen: every load comes before any store, so it may be in place.
-QUELDORA_AVX2 __attribute__((noinline)) DecodeResult decode_short(Cursor from, const Job& job) {
+QUELDORA_AVX2 inline DecodeResult decode_short(Cursor from, const Job& job) {
     const char* p = from.p;
     char* o = from.o;
     const unsigned length = static_cast<unsigned>(job.end - p);
@@ -164,13 +164,8 @@ QUELDORA_AVX2 __attribute__((noinline)) DecodeResult decode_short(Cursor from, c
     return decode_portable(Cursor{p, o}, job);
 }
 
-}  // namespace
-
-QUELDORA_AVX2 DecodeResult decode_avx2(Cursor from, const Job& job) {
-    const std::size_t length = static_cast<std::size_t>(job.end - from.p);
-    // Below sixteen bytes a byte at a time: the vector would need bytes it may not read.
-    if (length < 16) return decode_portable(from, job);
-    if (length < 32) return decode_short(from, job);
+// Decodes an input of 32 bytes or more block by block.
+QUELDORA_AVX2 __attribute__((noinline)) DecodeResult decode_blocks(Cursor from, const Job& job) {
     const char* p = from.p;
     char* o = from.o;
     const char* const end = job.end;
@@ -260,6 +255,17 @@ QUELDORA_AVX2 DecodeResult decode_avx2(Cursor from, const Job& job) {
         }
     }
     return decoded(job, o);
+}
+
+}  // namespace
+
+// A short input, the usual file name, is decoded here, without the block loop's set-up.
+QUELDORA_AVX2 DecodeResult decode_avx2(Cursor from, const Job& job) {
+    const std::size_t length = static_cast<std::size_t>(job.end - from.p);
+    // Below sixteen bytes a byte at a time: the vector would need bytes it may not read.
+    if (length < 16) return decode_portable(from, job);
+    if (length < 32) return decode_short(from, job);
+    return decode_blocks(from, job);
 }
 
 }  // namespace detail

@@ -30,9 +30,6 @@ detail::DecodePathFn path_function(DecodePath path) {
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-// Chosen by decode_path_select or else at the first decoding; racing first calls choose
-// the same.
-std::atomic<detail::DecodePathFn> chosen_function{nullptr};
 
 // Whether a processor with these features can run path.
 bool available_on(const CpuFeatures& cpu, DecodePath path) {
@@ -101,21 +98,21 @@ bool decode_bound_growing(std::string_view input, std::string_view space_text, s
     return true;
 }
 
-// The first decoding: chooses the path, then decodes.
-__attribute__((noinline)) DecodeResult choose_and_decode(std::string_view input,
-                                                         std::string_view space_text, char* out,
-                                                         std::size_t out_size) {
-    const detail::DecodePathFn function = path_function(decode_path_chosen());
-    chosen_function.store(function, std::memory_order_relaxed);
+namespace detail {
+
+std::atomic<DecodePathFn> chosen_path{nullptr};
+
+DecodeResult decode_first_or_refuse(std::string_view input, std::string_view space_text,
+                                    char* out, std::size_t out_size) {
+    DecodePathFn function = chosen_path.load(std::memory_order_relaxed);
+    if (function == nullptr) {
+        function = path_function(decode_path_chosen());
+        chosen_path.store(function, std::memory_order_relaxed);
+    }
     return run(function, input, space_text, out, out_size);
 }
 
-DecodeResult decode_percent_into(std::string_view input, std::string_view space_text, char* out,
-                                 std::size_t out_size) {
-    const detail::DecodePathFn function = chosen_function.load(std::memory_order_relaxed);
-    if (function == nullptr) return choose_and_decode(input, space_text, out, out_size);
-    return run(function, input, space_text, out, out_size);
-}
+}  // namespace detail
 
 bool decode_path_available(DecodePath path) { return available_on(detect_cpu_features(), path); }
 
@@ -154,12 +151,12 @@ DecodePath decode_path_select(std::string_view name) {
     const CpuFeatures cpu = detect_cpu_features();
     DecodePath path = DecodePath::portable;
     if (!decode_path_named(name, &path) || !available_on(cpu, path)) path = best_on(cpu);
-    chosen_function.store(path_function(path), std::memory_order_relaxed);
+    detail::chosen_path.store(path_function(path), std::memory_order_relaxed);
     return path;
 }
 
 DecodePath decode_path_in_use() {
-    const detail::DecodePathFn function = chosen_function.load(std::memory_order_relaxed);
+    const detail::DecodePathFn function = detail::chosen_path.load(std::memory_order_relaxed);
     if (function == nullptr) return decode_path_chosen();
     for (const DecodePath path : kDecodePaths) {
         if (path_function(path) == function) return path;

@@ -2,6 +2,7 @@
 // Allocates nothing and needs no runtime beyond memchr, memcpy and memmove.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string_view>
 
@@ -38,6 +39,38 @@ inline bool decode_bound(std::string_view input, std::string_view space_text, st
     return decode_bound_growing(input, space_text, bound);
 }
 
+namespace detail {
+
+// One decoding: where the input ends, where the output may go, and what "%20" becomes.
+// Every path keeps this true of its cursor: output so far plus input left fits in the
+// output, so a store of up to as many bytes as are left in the input stays inside it.
+struct Job {
+    const char* end;
+    char* out;
+    char* out_end;
+    std::string_view space;
+};
+
+// The next input byte and the next output byte.
+struct Cursor {
+    const char* p;
+    char* o;
+};
+
+// A decoding path: decodes from `from` to the end of the job's input.
+typedef DecodeResult (*DecodePathFn)(Cursor from, const Job& job);
+
+// The path decode_percent_into takes, once chosen: by decode_path_select, or else by the
+// first decoding (racing first calls choose the same).
+extern std::atomic<DecodePathFn> chosen_path;
+
+// decode_percent_into when no path is chosen yet, or out_size is smaller than input:
+// chooses the path, or refuses.
+DecodeResult decode_first_or_refuse(std::string_view input, std::string_view space_text,
+                                    char* out, std::size_t out_size);
+
+}  // namespace detail
+
 // Decodes input into out, which holds out_size bytes: each "%20" becomes space_text (which
 // may be empty), each other '%' with two hex digits after it (or one, at the very end)
 // becomes the byte they spell, every other byte is copied. Stops at the first malformed
@@ -48,8 +81,16 @@ inline bool decode_bound(std::string_view input, std::string_view space_text, st
 // Decoding in place: out may also lie exactly kInPlaceGap bytes before input, in the same
 // buffer, when space_text is at most three bytes. The output then never overtakes the
 // input bytes not yet read.
-DecodeResult decode_percent_into(std::string_view input, std::string_view space_text, char* out,
-                                 std::size_t out_size);
+// Inline, so that a caller pays one load and one call for the path chosen.
+inline DecodeResult decode_percent_into(std::string_view input, std::string_view space_text,
+                                        char* out, std::size_t out_size) {
+    const detail::DecodePathFn path = detail::chosen_path.load(std::memory_order_relaxed);
+    if (path == nullptr || out_size < input.size()) {
+        return detail::decode_first_or_refuse(input, space_text, out, out_size);
+    }
+    return path(detail::Cursor{input.data(), out},
+                detail::Job{input.data() + input.size(), out, out + out_size, space_text});
+}
 
 // How far before its input an in-place decoding's output starts: at least the widest store
 // any path makes ahead of its output (sixteen bytes); a tuning value beyond that.

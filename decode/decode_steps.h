@@ -27,24 +27,6 @@ inline constexpr HexTable kHex;
 
 inline unsigned char hex_value(char c) { return kHex.value[static_cast<unsigned char>(c)]; }
 
-// One decoding: where the input ends, where the output may go, and what "%20" becomes.
-// Every path keeps this true of its cursor: output so far plus input left fits in the
-// output, so a store of up to as many bytes as are left in the input stays inside it.
-struct Job {
-    const char* end;
-    char* out;
-    char* out_end;
-    std::string_view space;
-};
-
-// The next input byte and the next output byte.
-struct Cursor {
-    const char* p;
-    char* o;
-};
-
-typedef DecodeResult (*DecodePathFn)(Cursor from, const Job& job);
-
 inline DecodeResult decoded(const Job& job, const char* o) {
     return DecodeResult{DecodeStatus::ok, static_cast<std::size_t>(o - job.out), {}};
 }

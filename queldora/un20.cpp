@@ -73,7 +73,7 @@ InputCopy copy_input(const char* text, LineBuffer* line, bool* ok) {
         *ok = false;
         return copy;
     }
-    copy_bytes(bytes + kResultKeySize, text, plain);
+    if (plain != 0) copy_bytes(bytes + kResultKeySize, text, plain);
     char* const rest = bytes + kResultKeySize + plain + kInPlaceGap;
     copy_bytes(rest, text + plain, size - plain);
     rest[size - plain] = '\0';
@@ -126,6 +126,22 @@ inline void send_decoded(qv_setdata_fn send, LineBuffer* line, std::string_view 
     send_or_report(send, bytes, decoded, 0);
 }
 
+// send_decoded_copy for a space_text that can make the text grow, whose decoding can't be
+// in place: into a line of its own, of `bound` bytes after the plain start. Out of line,
+// as few calls need it.
+__attribute__((noinline)) void send_decoded_copy_grown(qv_setdata_fn send, const LineBuffer& line,
+                                                       const InputCopy& copy,
+                                                       std::string_view space_text,
+                                                       std::size_t bound) {
+    LineBuffer wider;
+    char* const bytes = wider.reserve(kResultKeySize + copy.plain + bound + kDecodeRoom + 1);
+    if (bytes == nullptr) return;
+    copy_bytes(bytes + kResultKeySize, line.data() + kResultKeySize, copy.plain);
+    const DecodeResult decoded = decode_percent_into(
+        copy.rest, space_text, bytes + kResultKeySize + copy.plain, bound + kDecodeRoom);
+    send_or_report(send, bytes, decoded, copy.plain);
+}
+
 // Decodes the parameter's copy in *line and sends the line: in place when space_text can't
 // make the text grow, else into a line of its own. Sends nothing as send_decoded does.
 inline void send_decoded_copy(qv_setdata_fn send, LineBuffer* line, const InputCopy& copy,
@@ -137,16 +153,13 @@ inline void send_decoded_copy(qv_setdata_fn send, LineBuffer* line, const InputC
         bound > kMaxLineSize - copy.plain || !result_line_fits(copy.plain + bound)) {
         return;
     }
-    LineBuffer wider;
-    char* bytes = line->data();
     if (space_text.size() > 3) {
-        bytes = wider.reserve(kResultKeySize + copy.plain + bound + kDecodeRoom + 1);
-        if (bytes == nullptr) return;
-        copy_bytes(bytes + kResultKeySize, line->data() + kResultKeySize, copy.plain);
+        send_decoded_copy_grown(send, *line, copy, space_text, bound);
+        return;
     }
-    const std::size_t plain = kResultKeySize + copy.plain;
-    const DecodeResult decoded =
-        decode_percent_into(copy.rest, space_text, bytes + plain, bound + kDecodeRoom);
+    char* const bytes = line->data();
+    const DecodeResult decoded = decode_percent_into(
+        copy.rest, space_text, bytes + kResultKeySize + copy.plain, bound + kDecodeRoom);
     send_or_report(send, bytes, decoded, copy.plain);
 }
 
