@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/process_counters.h"
+
 namespace bench {
 namespace {
 
@@ -65,15 +67,19 @@ const char* options_help() {
            "  --min-time=SECONDS  the least time of each timed batch (default 0.02)\n"
            "  --repetitions=N     timed rounds, a batch of each case in each; the best counts\n"
            "                      (default 25)\n"
-           "  --filter=TEXT       only the cases whose input/implementation holds TEXT\n"
-           "  --csv=FILE          also write the speeds, GB/s per input and implementation\n";
+           "  --filter=TEXT       only the cases whose input/kind/implementation holds TEXT,\n"
+           "                      e.g. name29, by_input, un20_sse2 or name29/decoder/\n"
+           "  --csv=FILE          also write the whole calls' speeds, GB/s per input, way and\n"
+           "                      plugin\n";
 }
 
 namespace {
 
 // Grows the batch towards a little more than min_seconds; the last try also warms the
-// caches and the allocator. Returns 0 when a batch went wrong.
+// caches and the allocator. One iteration, untried, when no least time is asked for (as
+// --quick asks), whose one round then tries it. Returns 0 when a batch went wrong.
 std::uint64_t batch_size(const Batch& batch, const Options& options) {
+    if (options.min_seconds <= 0) return 1;
     std::uint64_t iterations = 1;
     bool ok = true;
     for (;;) {
@@ -96,19 +102,29 @@ bool measure_together(const std::vector<Batch>& batches, const Options& options,
         if (iterations.back() == 0) return false;
     }
     std::vector<std::vector<double>> per_iteration(batches.size());
+    std::vector<std::uint64_t> faults(batches.size(), 0);
+    bool faults_known = true;
     for (int round = 0; round < options.repetitions; ++round) {
         for (std::size_t i = 0; i < batches.size(); ++i) {
             bool ok = true;
+            std::uint64_t faults_before = 0;
+            std::uint64_t faults_after = 0;
+            faults_known = page_faults_so_far(&faults_before) && faults_known;
             const double seconds = seconds_for(batches[i], iterations[i], &ok);
+            faults_known = page_faults_so_far(&faults_after) && faults_known;
             if (!ok) return false;
             per_iteration[i].push_back(seconds / static_cast<double>(iterations[i]));
+            faults[i] += faults_after - faults_before;
         }
     }
     timings->clear();
     for (std::size_t i = 0; i < batches.size(); ++i) {
         std::vector<double>& times = per_iteration[i];
         std::sort(times.begin(), times.end());
-        timings->push_back({times.front(), times[times.size() / 2], iterations[i]});
+        const double all_iterations = static_cast<double>(iterations[i]) * options.repetitions;
+        const double faults_each =
+            faults_known ? static_cast<double>(faults[i]) / all_iterations : -1;
+        timings->push_back({times.front(), times[times.size() / 2], iterations[i], faults_each});
     }
     return true;
 }

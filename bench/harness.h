@@ -13,8 +13,8 @@ namespace bench {
 struct Options {
     double min_seconds = 0.02;  // the least time one timed batch takes
     int repetitions = 25;       // timed rounds: one batch of each case per round
-    std::string filter;         // run only the cases whose "input/implementation" holds this
-    std::string csv_file;       // where to write the speeds, if anywhere
+    std::string filter;         // run only the cases whose "input/kind/implementation" holds this
+    std::string csv_file;       // where to write the whole calls' speeds, if anywhere
 };
 
 // Reads --quick, --min-time=SECONDS, --repetitions=N, --filter=TEXT and --csv=FILE into
@@ -31,12 +31,14 @@ struct Timing {
     double best = 0;               // seconds per iteration in the fastest timed batch
     double median = 0;             // seconds per iteration, the median of the timed batches
     std::uint64_t iterations = 0;  // iterations in each timed batch
+    double faults = -1;            // page faults per iteration over the timed batches; -1: unknown
 };
 
 // Times each of batches as the options say, in rounds: each round times one batch of every
 // case in turn, so that all of them meet the same noise of a shared machine, and each
-// case's fastest batch stands for it. Writes one Timing per batch to *timings. Returns
-// false when a batch reported that it went wrong.
+// case's fastest batch stands for it; the process's page faults are counted around each
+// timed batch, outside its time. Writes one Timing per batch to *timings. Returns false when
+// a batch reported that it went wrong.
 bool measure_together(const std::vector<Batch>& batches, const Options& options,
                       std::vector<Timing>* timings);
 

@@ -11,8 +11,8 @@ struct Input {
     std::string text;
 };
 
-// 16 MiB of plain text without '%', 16 MiB of "%41", 16 MiB of encoded file names, and one
-// 29-byte name.
+// One 29-byte file name; a 200-byte Windows path whose file name holds five escapes; and
+// 16 MiB each of plain text without '%', of "%41", and of encoded file names.
 std::vector<Input> make_inputs();
 
 }  // namespace bench

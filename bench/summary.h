@@ -1,40 +1,29 @@
-// The benchmark's summary: GB/s per input and implementation, and the ratios that matter.
+// The benchmark's summaries: the decoders alone, and whole un20 calls against the peer
+// plugins and the floor.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "bench/harness.h"
 #include "bench/inputs.h"
+#include "bench/results.h"
 
 namespace bench {
 
-struct Column {
-    const char* name;  // the implementation's short name, as in the case names
-    const char* what;  // what it times, for the legend
-    bool peer;         // a decoder the ratios compare against
-};
+// The decoders' table for target: a row per input, GB/s per decoder, and the ratio of ours
+// to the best peer decoder; on plain text, ours against memcpy; then the legend.
+void print_decoder_summary(const char* target, const std::vector<Input>& inputs,
+                           const std::vector<Column>& columns, const std::vector<Result>& results);
 
-struct Result {
-    std::string input;
-    std::string column;
-    Timing timing;
-};
+// The whole calls' tables for target, one per input: a row per plugin, and for each way in
+// its time per call, GB/s, page faults per call and its time against the best peer's and
+// the floor's; then the legend.
+void print_call_summary(const char* target, const std::vector<Input>& inputs,
+                        const std::vector<Column>& columns, const std::vector<Result>& results);
 
-// The short names of the two un20 columns and the decoder's.
-extern const char* const kUn20ByName;
-extern const char* const kUn20ByInput;
-extern const char* const kDecodeInto;
-extern const char* const kMemcpy;
-
-// Prints the table for target: a row per input, a column per implementation, then the
-// ratios of un20's slower way and of the decoder alone to the best peer, and the legend.
-void print_summary(const char* target, const std::vector<Input>& inputs,
-                   const std::vector<Column>& columns, const std::vector<Result>& results);
-
-// Writes GB/s as CSV, a row per input and a column per implementation, for plotting.
-// Returns false when the file can't be written.
-bool write_csv(const std::string& path, const std::vector<Input>& inputs,
-               const std::vector<Column>& columns, const std::vector<Result>& results);
+// Writes the whole calls' GB/s as CSV for plotting: a row per input and way, a column per
+// plugin. Returns false when the file can't be written.
+bool write_call_csv(const std::string& path, const std::vector<Input>& inputs,
+                    const std::vector<Column>& columns, const std::vector<Result>& results);
 
 }  // namespace bench

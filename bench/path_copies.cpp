@@ -1,0 +1,89 @@
+// Copying the real plugin for each decoding path and loading each copy on its path.
+#include "bench/path_copies.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "qvhost/dynlib.h"
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+namespace bench {
+namespace {
+
+constexpr char kPathVariable[] = "QUELDORA_DECODE_PATH";
+
+// file with "_" and suffix put before its extension.
+std::string with_suffix(const std::string& file, const char* suffix) {
+    const std::size_t dot = file.rfind('.');
+    const std::size_t at = dot == std::string::npos ? file.size() : dot;
+    return file.substr(0, at) + "_" + suffix + file.substr(at);
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    out.close();
+    return in.good() && !out.fail();
+}
+
+// Sets the variable the plugin reads as it loads, or unsets it for null. The Windows build
+// sets the process's environment block, which GetEnvironmentVariableA reads, not only the
+// C runtime's copy.
+void set_path_variable(const char* value) {
+#if defined(_WIN32)
+    SetEnvironmentVariableA(kPathVariable, value);
+#else
+    if (value != nullptr) {
+        setenv(kPathVariable, value, 1);
+    } else {
+        unsetenv(kPathVariable);
+    }
+#endif
+}
+
+// The variable's value as the program started, to put back once every copy is loaded.
+class PathVariableKept {
+public:
+    PathVariableKept() {
+        const char* const value = std::getenv(kPathVariable);
+        had_ = value != nullptr;
+        if (had_) value_ = value;
+    }
+    PathVariableKept(const PathVariableKept&) = delete;
+    PathVariableKept& operator=(const PathVariableKept&) = delete;
+    ~PathVariableKept() { set_path_variable(had_ ? value_.c_str() : nullptr); }
+
+private:
+    bool had_ = false;
+    std::string value_;
+};
+
+}  // namespace
+
+bool open_path_copies(const SilentHost* host, std::vector<std::unique_ptr<PathPlugin>>* plugins,
+                      std::string* error) {
+    const std::string here = qvhost::program_dir();
+    const PathVariableKept kept;
+    for (const queldora::DecodePath path : queldora::kDecodePaths) {
+        if (!queldora::decode_path_available(path)) continue;
+        const char* const name = queldora::decode_path_name(path);
+        auto plugin = std::make_unique<PathPlugin>();
+        plugin->path = path;
+        plugin->file = with_suffix(QUELDORA_PLUGIN_FILE, name);
+        if (!copy_file(here + QUELDORA_PLUGIN_FILE, here + plugin->file)) {
+            *error = std::string("can't copy ") + QUELDORA_PLUGIN_FILE + " to " + plugin->file;
+            return false;
+        }
+        set_path_variable(name);
+        if (!plugin->plugin.open(here + plugin->file, host, error)) return false;
+        plugins->push_back(std::move(plugin));
+    }
+    return true;
+}
+
+}  // namespace bench
