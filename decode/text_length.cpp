@@ -1,11 +1,12 @@
-// text_length and find_byte: sixteen bytes at a time with SSE2 where the processor has it,
-// else the C runtime's strlen and memchr.
+// text_length, find_byte and copy_text: sixteen bytes at a time with SSE2 where the
+// processor has it, else the C runtime's strlen, memchr and memcpy.
 #include "decode/text_length.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 
+#include "decode/copy_bytes.h"
 #include "decode/cpu_features.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -88,6 +89,40 @@ QUELDORA_SCAN std::size_t find_sse2(const char* bytes, std::size_t size, char by
     const std::size_t at = static_cast<std::size_t>(block + __builtin_ctz(found) - bytes);
     return at < size ? at : size;
 }
+
+// Aligned blocks, as text_length reads them, each stored where it goes in out: the first
+// bytes, up to the second aligned block, by one unaligned load, which lies in the text's
+// first two blocks and so in pages the text holds.
+QUELDORA_SCAN std::size_t copy_sse2(const char* text, char* out, std::size_t room) {
+    const __m128i zero = _mm_setzero_si128();
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(text);
+    const char* block = text - (start & 15);
+    const unsigned nuls = matches(block, zero) & (~0u << (start & 15));
+    if (nuls != 0) {
+        // Shorter than the rest of its first block: exactly its bytes and the NUL.
+        const std::size_t length = static_cast<std::size_t>(block + __builtin_ctz(nuls) - text);
+        if (length + 17 > room) return room;
+        copy_bytes(out, text, length + 1);
+        return length;
+    }
+    // A text that fits leaves room for every store: none begins past its NUL.
+    if (room < 16) return room;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)));
+    for (;;) {
+        block += 16;
+        const std::size_t at = static_cast<std::size_t>(block - text);
+        if (at + 16 > room) return room;
+        const __m128i bytes = load_block(block);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), bytes);
+        const unsigned found =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
+        if (found != 0) {
+            const std::size_t length = at + static_cast<std::size_t>(__builtin_ctz(found));
+            return length + 17 > room ? room : length;
+        }
+    }
+}
 #endif
 
 #if defined(__i386__) && !defined(__SSE2__)
@@ -127,6 +162,20 @@ std::size_t find_byte(const char* bytes, std::size_t size, char byte) {
 #endif
     const void* const hit = std::memchr(bytes, byte, size);
     return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes) : size;
+#endif
+}
+
+std::size_t copy_text(const char* text, char* out, std::size_t room) {
+#if defined(__SSE2__)
+    return copy_sse2(text, out, room);
+#else
+#if defined(__i386__)
+    if (has_sse2()) return copy_sse2(text, out, room);
+#endif
+    const std::size_t length = std::strlen(text);
+    if (length + 17 > room) return room;
+    std::memcpy(out, text, length + 1);
+    return length;
 #endif
 }
 

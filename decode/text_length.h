@@ -13,4 +13,11 @@ std::size_t text_length(const char* text);
 // none is. Reads nothing at or past bytes + size that lies in another page.
 std::size_t find_byte(const char* bytes, std::size_t size, char byte);
 
+// Copies the NUL-terminated text at `text`, its NUL too, to out, which holds room bytes,
+// and returns its length, found in the same pass: for a text that leaves 16 bytes of room
+// past its NUL. For a longer one it returns room, which no text it copies can be long, and
+// out holds nothing of use. Any of out's room bytes may be written, past the NUL too. Reads
+// nothing past the NUL that lies in another page.
+std::size_t copy_text(const char* text, char* out, std::size_t room);
+
 }  // namespace queldora

@@ -60,10 +60,19 @@ struct InputCopy {
 InputCopy copy_input(const char* text, LineBuffer* line, bool* ok) {
     InputCopy copy;
     if (text == nullptr || *text == '\0') return copy;
-    const std::size_t size = text_length(text);
     // A short text is decoded in place as a whole: the split would cost more than it saves.
     // Past this size (a tuning value), a plain start costs one copy and no decoding.
     constexpr std::size_t kSplitFrom = 256;
+    // The usual short text is copied as its length is found, into the line's inline room.
+    static_assert(kInlineLine >= kResultKeySize + kInPlaceGap + kSplitFrom + 16,
+                  "a short input fits in the inline line with the room copy_text asks");
+    char* const short_rest = line->data() + kResultKeySize + kInPlaceGap;
+    const std::size_t short_size = copy_text(text, short_rest, kSplitFrom + 16);
+    if (short_size < kSplitFrom) {
+        copy.rest = std::string_view(short_rest, short_size);
+        return copy;
+    }
+    const std::size_t size = text_length(text);
     std::size_t plain = 0;
     if (size >= kSplitFrom && *text != '*') {
         plain = find_byte(text, size, '%');

@@ -1,5 +1,6 @@
-// text_length against strlen and find_byte against memchr: every start
-// alignment and length, and texts that end right before memory that can't be read.
+// text_length against strlen, find_byte against memchr and copy_text against strlen and
+// memcpy: every start alignment and length, and texts that end right before memory that
+// can't be read.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -84,6 +85,58 @@ TEST(FindByte, ReadsNoPageBeyondTheBytes) {
     for (std::size_t size = 0; size < 300; ++size) {
         ASSERT_EQ(queldora::find_byte(pages.end() - size, size, '%'), size);
         ASSERT_EQ(queldora::find_byte(pages.begin(), size, '%'), size);
+    }
+}
+
+// What copy_text must give: the length when the text and 16 more bytes fit past its NUL,
+// else room.
+std::size_t expected_copy(std::size_t length, std::size_t room) {
+    return length + 17 <= room ? length : room;
+}
+
+TEST(CopyText, CopiesTextAndNulOrSaysItDoesNotFitAtEveryAlignmentLengthAndRoom) {
+    // A NUL just before the text is not its end; a guard past the room is never written.
+    constexpr char kGuard = '\x5A';
+    std::vector<char> text(400, 'x');
+    std::vector<char> out(400);
+    for (std::size_t start = 16; start < 48; ++start) {
+        for (std::size_t length = 0; length < 300; length += length < 40 ? 1 : 7) {
+            std::fill(text.begin(), text.end(), 'x');
+            for (std::size_t i = 0; i < length; ++i)
+                text[start + i] = static_cast<char>('a' + i % 26);
+            text[start - 1] = '\0';
+            text[start + length] = '\0';
+            for (const std::size_t room :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, length + 15,
+                  length + 16, length + 17, length + 18, length + 40, std::size_t{272}}) {
+                std::fill(out.begin(), out.end(), kGuard);
+                const std::size_t got = queldora::copy_text(text.data() + start, out.data(), room);
+                ASSERT_EQ(got, expected_copy(length, room))
+                    << start << " " << length << " " << room;
+                for (std::size_t i = room; i < out.size(); ++i) {
+                    ASSERT_EQ(out[i], kGuard)
+                        << "wrote past the room: " << start << " " << length << " " << room;
+                }
+                if (got + 17 <= room) {  // copied
+                    ASSERT_EQ(std::string(out.data(), length + 1),
+                              std::string(text.data() + start, length + 1))
+                        << start << " " << length << " " << room;
+                }
+            }
+        }
+    }
+}
+
+TEST(CopyText, NeverReadsIntoTheNextPage) {
+    GuardedPages pages;
+    ASSERT_NE(pages.begin(), nullptr);
+    char* const page_end = pages.end();
+    std::memset(pages.begin(), 'y', pages.size());
+    page_end[-1] = '\0';
+    std::vector<char> out(400);
+    for (std::size_t length = 0; length < 300; ++length) {
+        ASSERT_EQ(queldora::copy_text(page_end - 1 - length, out.data(), out.size()), length);
+        ASSERT_EQ(std::string(out.data(), length), std::string(length, 'y'));
     }
 }
 
