@@ -30,7 +30,6 @@ detail::DecodePathFn path_function(DecodePath path) {
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-
 // Whether a processor with these features can run path.
 bool available_on(const CpuFeatures& cpu, DecodePath path) {
 #if defined(QUELDORA_X86)
@@ -102,8 +101,8 @@ namespace detail {
 
 std::atomic<DecodePathFn> chosen_path{nullptr};
 
-DecodeResult decode_first_or_refuse(std::string_view input, std::string_view space_text,
-                                    char* out, std::size_t out_size) {
+DecodeResult decode_first_or_refuse(std::string_view input, std::string_view space_text, char* out,
+                                    std::size_t out_size) {
     DecodePathFn function = chosen_path.load(std::memory_order_relaxed);
     if (function == nullptr) {
         function = path_function(decode_path_chosen());

@@ -66,8 +66,8 @@ extern std::atomic<DecodePathFn> chosen_path;
 
 // decode_percent_into when no path is chosen yet, or out_size is smaller than input:
 // chooses the path, or refuses.
-DecodeResult decode_first_or_refuse(std::string_view input, std::string_view space_text,
-                                    char* out, std::size_t out_size);
+DecodeResult decode_first_or_refuse(std::string_view input, std::string_view space_text, char* out,
+                                    std::size_t out_size);
 
 }  // namespace detail
 

@@ -1,6 +1,7 @@
-// The decoding path for any processor: each run of plain bytes found by memchr and moved
-// whole, or near the end a byte at a time; each escape by table look-ups.
+// The decoding path for any processor: each plain run a machine word at a time, a long one
+// left to memchr and memmove; each escape by table look-ups.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "decode/decode_steps.h"
@@ -9,9 +10,24 @@ namespace queldora {
 namespace detail {
 
 namespace {
-// Below this many input bytes left, a byte loop costs less than calls into the C runtime,
-// whose memchr and memmove some runtimes make slow for a few bytes: a tuning value.
-constexpr std::ptrdiff_t kShortRest = 32;
+
+// A machine word: eight bytes on a 64-bit processor, four on a 32-bit one.
+typedef std::uintptr_t Word;
+constexpr Word kOnes = ~Word{0} / 0xFF;  // 0x01 in every byte
+constexpr Word kHighs = kOnes * 0x80;
+
+// Whether any byte of w is '%': a byte of w ^ '%' is zero just there.
+inline bool holds_percent(Word w) {
+    const Word x = w ^ (kOnes * '%');
+    return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
+// A run that has gone this far without a '%' is likely long: from there memchr and memmove,
+// faster over a long run than words, take the rest of it. Tuning values: any gives the
+// same output.
+constexpr std::size_t kLongRun = 64;
+constexpr std::ptrdiff_t kLongRest = 64;
+
 }  // namespace
 
 DecodeResult decode_portable(Cursor from, const Job& job) {
@@ -19,22 +35,46 @@ DecodeResult decode_portable(Cursor from, const Job& job) {
     char* o = from.o;
     const char* const end = job.end;
     DecodeResult failed{};
-    while (p != end) {
-        if (end - p < kShortRest) {
-            // Forward, a byte at a time: the output never lies after the input.
-            while (p != end && *p != '%') *o++ = *p++;
-        } else {
-            // memmove, as the output may lie just before the input, when decoding in place.
-            const void* const hit = std::memchr(p, '%', static_cast<std::size_t>(end - p));
-            const char* const run_end = hit == nullptr ? end : static_cast<const char*>(hit);
-            const std::size_t run = static_cast<std::size_t>(run_end - p);
-            if (run != 0) std::memmove(o, p, run);
-            p = run_end;
-            o += run;
+    std::size_t run = 0;  // plain bytes since the last '%'
+    while (end - p >= static_cast<std::ptrdiff_t>(sizeof(Word))) {
+        // A word is read before it is written, and in place the output lies at least a word
+        // before the input.
+        Word w;
+        std::memcpy(&w, p, sizeof w);
+        if (!holds_percent(w)) {
+            std::memcpy(o, &w, sizeof w);
+            p += sizeof w;
+            o += sizeof w;
+            run += sizeof w;
+            if (run >= kLongRun && end - p >= kLongRest) {
+                // memmove, as the output may lie just before the input, when decoding in place.
+                const void* const hit = std::memchr(p, '%', static_cast<std::size_t>(end - p));
+                const char* const run_end = hit == nullptr ? end : static_cast<const char*>(hit);
+                const std::size_t rest = static_cast<std::size_t>(run_end - p);
+                if (rest != 0) std::memmove(o, p, rest);
+                p = run_end;
+                o += rest;
+            }
+            continue;
         }
-        // Escapes often come in groups (%C3%A9): each is taken as it comes.
-        while (p != end && *p == '%') {
-            if (!decode_escape(p, o, job, &failed)) return failed;
+        // This word's bytes one by one, and the escapes among them, one of which may run on
+        // into the next word: escapes often come in groups (%C3%A9).
+        run = 0;
+        const char* const stop = p + sizeof w;
+        while (p < stop) {
+            if (*p != '%') {
+                *o++ = *p++;
+            } else if (!decode_escape(p, o, job, &failed)) {
+                return failed;
+            }
+        }
+    }
+    // Less than a word left.
+    while (p != end) {
+        if (*p != '%') {
+            *o++ = *p++;
+        } else if (!decode_escape(p, o, job, &failed)) {
+            return failed;
         }
     }
     return decoded(job, o);

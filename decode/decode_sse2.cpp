@@ -28,12 +28,20 @@ __attribute__((target("sse2"))) DecodeResult decode_sse2(Cursor from, const Job&
             o += 16;
             continue;
         }
+        // The block's bytes from its first '%' on one by one, and the escapes among them, one
+        // of which may run on into the next block: in text with an escape every few bytes
+        // that costs less than a block for each run.
+        const char* const stop = p + 16;
         const unsigned before = static_cast<unsigned>(__builtin_ctz(percents));
         p += before;
         o += before;
-        do {
-            if (!decode_escape(p, o, job, &failed)) return failed;
-        } while (p != end && *p == '%');
+        while (p < stop) {
+            if (*p != '%') {
+                *o++ = *p++;
+            } else if (!decode_escape(p, o, job, &failed)) {
+                return failed;
+            }
+        }
     }
     return decode_portable(Cursor{p, o}, job);
 }

@@ -50,28 +50,30 @@ inline bool decode_escape(const char*& p, char*& o, const Job& job, DecodeResult
         p += 2;
         return true;
     }
-    if (p[1] == '2' && p[2] == '0') {
-        const std::size_t size = job.space.size();
+    const unsigned char hi = hex_value(p[1]);
+    const unsigned char lo = hex_value(p[2]);
+    if ((hi | lo) == kNotHex) {
+        *failed = DecodeResult{DecodeStatus::bad_escape, 0, std::string_view(p + 1, 2)};
+        return false;
+    }
+    // Only "%20" spells 0x20 with two digits. The space text's size is the same for every
+    // escape of a decoding, so that test is well predicted where "%20" itself is not; a
+    // one-byte space text goes in without a branch.
+    const unsigned char value = static_cast<unsigned char>((hi << 4) | lo);
+    const std::size_t size = job.space.size();
+    if (size == 1) {
+        *o++ = value == 0x20 ? job.space[0] : static_cast<char>(value);
+    } else if (value != 0x20) {
+        *o++ = static_cast<char>(value);
+    } else {
         // Room for the space text and the input left (a space text of three bytes or fewer
         // always has it).
         if (static_cast<std::size_t>(job.out_end - o) - (after - 2) < size) {
             *failed = DecodeResult{DecodeStatus::no_room, 0, {}};
             return false;
         }
-        if (size == 1) {
-            *o = job.space[0];
-        } else if (size != 0) {
-            put_space_text(o, job.space);
-        }
+        if (size != 0) put_space_text(o, job.space);
         o += size;
-    } else {
-        const unsigned char hi = hex_value(p[1]);
-        const unsigned char lo = hex_value(p[2]);
-        if ((hi | lo) == kNotHex) {
-            *failed = DecodeResult{DecodeStatus::bad_escape, 0, std::string_view(p + 1, 2)};
-            return false;
-        }
-        *o++ = static_cast<char>((hi << 4) | lo);
     }
     p += 3;
     return true;
