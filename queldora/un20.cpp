@@ -44,14 +44,28 @@ std::string_view copy_space(const char* text, CallBuffer<kInlineSpace>* copy, bo
     return std::string_view(bytes, size);
 }
 
-// The "input" parameter's copy, in the line that will carry its decoded text: its first
-// `plain` bytes, which hold no '%', already where their decoding goes (just after
-// "result="), and the rest kInPlaceGap bytes further on, ending in a NUL, where it can be
-// decoded in place. A text that begins with '*' may be a look-up key, so it stays whole:
-// its `plain` is 0.
+// A text shorter than this (a tuning value) is copied whole; past it, a plain start costs
+// one copy and no decoding.
+constexpr std::size_t kSplitFrom = 256;
+
+// Where in the line a short input's copy goes: past the room its decoding may take.
+constexpr std::size_t kShortCopyAt = kResultKeySize + kSplitFrom + kDecodeRoom + 1;
+static_assert(kInlineLine >= kShortCopyAt + kSplitFrom + 16,
+              "a short input and its decoding fit in the inline line, with copy_text's room");
+
+// The "input" parameter's copy, in the line that will carry its decoded text, ending in a
+// NUL. A text shorter than kSplitFrom is copied whole to kShortCopyAt, and, unless it
+// begins with '*' (a look-up key), decoded at once from the host's text with a blank for
+// "%20", into the line just after "result=": `early` says how that went, for the usual
+// call, whose "space" parameter asks for a blank. A longer text goes as its first `plain`
+// bytes, which hold no '%', already where their decoding goes, and the rest kInPlaceGap
+// bytes further on, where it can be decoded in place; one that begins with '*' has no
+// plain start.
 struct InputCopy {
     std::size_t plain = 0;
     std::string_view rest;
+    bool decoded_early = false;
+    DecodeResult early{};  // its `bad` views rest, not the host's text
     bool empty() const { return plain == 0 && rest.empty(); }
 };
 
@@ -60,16 +74,22 @@ struct InputCopy {
 InputCopy copy_input(const char* text, LineBuffer* line, bool* ok) {
     InputCopy copy;
     if (text == nullptr || *text == '\0') return copy;
-    // A short text is decoded in place as a whole: the split would cost more than it saves.
-    // Past this size (a tuning value), a plain start costs one copy and no decoding.
-    constexpr std::size_t kSplitFrom = 256;
-    // The usual short text is copied as its length is found, into the line's inline room.
-    static_assert(kInlineLine >= kResultKeySize + kInPlaceGap + kSplitFrom + 16,
-                  "a short input fits in the inline line with the room copy_text asks");
-    char* const short_rest = line->data() + kResultKeySize + kInPlaceGap;
-    const std::size_t short_size = copy_text(text, short_rest, kSplitFrom + 16);
+    // The usual short text is copied as its length is found. Its decoding reads the host's
+    // text, which nothing has just written, unlike the copy: that costs less.
+    char* const short_copy = line->data() + kShortCopyAt;
+    const std::size_t short_size = copy_text(text, short_copy, kSplitFrom + 16);
     if (short_size < kSplitFrom) {
-        copy.rest = std::string_view(short_rest, short_size);
+        copy.rest = std::string_view(short_copy, short_size);
+        if (*text != '*') {
+            copy.early =
+                decode_percent_into(std::string_view(text, short_size), " ",
+                                    line->data() + kResultKeySize, short_size + kDecodeRoom);
+            copy.decoded_early = true;
+            if (copy.early.status == DecodeStatus::bad_escape) {
+                copy.early.bad = std::string_view(short_copy + (copy.early.bad.data() - text),
+                                                  copy.early.bad.size());
+            }
+        }
         return copy;
     }
     const std::size_t size = text_length(text);
@@ -151,8 +171,10 @@ __attribute__((noinline)) void send_decoded_copy_grown(qv_setdata_fn send, const
     send_or_report(send, bytes, decoded, copy.plain);
 }
 
-// Decodes the parameter's copy in *line and sends the line: in place when space_text can't
-// make the text grow, else into a line of its own. Sends nothing as send_decoded does.
+// Decodes the parameter's copy in *line and sends the line: into the same line when
+// space_text can't make the text grow (in place for a long text, from the copy past the
+// decoding's room for a short one), else into a line of its own. Sends nothing as
+// send_decoded does.
 inline void send_decoded_copy(qv_setdata_fn send, LineBuffer* line, const InputCopy& copy,
                               std::string_view space_text) {
     std::size_t bound = 0;
@@ -203,6 +225,10 @@ void decode_call(const char* file_name) {
     std::string_view space_text = copy_space(host.getdata("*KEY SPACE"), &space_copy, &ok);
     if (!ok) return;
     if (space_text.empty()) space_text = " ";
+    if (input.decoded_early && space_text.size() == 1 && space_text[0] == ' ') {
+        send_or_report(host.setdata, line.data(), input.early, 0);
+        return;
+    }
     const char* const key = input.empty() ? "*XVR FILE NAME" : input.rest.data();
     if (input.plain == 0 && key[0] == '*') {
         // The item is decoded where the host keeps it, with no host call in between;
