@@ -85,10 +85,11 @@ QUELDORA_AVX2 inline Block decode_block(__m256i block, __m256i first, __m256i se
 // by the next piece or left as they come.
 QUELDORA_AVX2 inline void store_pieces(char* o, __m128i low, __m128i high, unsigned n0, unsigned n1,
                                        unsigned n2) {
+    // movq stores, which take any address (movhpd's intrinsic is for an aligned double).
     _mm_storel_epi64(reinterpret_cast<__m128i*>(o), low);
-    _mm_storeh_pd(reinterpret_cast<double*>(o + n0), _mm_castsi128_pd(low));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + n0), _mm_unpackhi_epi64(low, low));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(o + n0 + n1), high);
-    _mm_storeh_pd(reinterpret_cast<double*>(o + n0 + n1 + n2), _mm_castsi128_pd(high));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + n0 + n1 + n2), _mm_unpackhi_epi64(high, high));
 }
 
 // Writes the bytes of block that keep marks, in order, at o, and returns how many. Stores
