@@ -1,7 +1,6 @@
 // The stand-in host's callback module: qv_getdata, qv_setdata and qv_getver over an item
 // table, plus control exports. QVCB_GETDATA, QVCB_SETDATA and QVCB_GETVER (1 by default)
 // choose which callbacks it exports, so tests can build modules that lack some.
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -38,23 +37,33 @@ struct HostState {
     std::vector<int> line_threads;
     std::vector<std::uintptr_t> line_addresses;
     std::vector<std::string> calls;
+    std::map<std::thread::id, int> thread_numbers;
     std::string reentry_key;
     qvcb_entry_fn reentry = nullptr;
     std::string reentry_file;
     bool reentry_on_other_thread = false;
 };
 
-// A small number for the calling thread, the same for all its calls: 1 for the first
-// thread seen, 2 for the next, and so on.
-int this_thread_number() {
-    static std::atomic<int> threads_seen{0};
-    thread_local const int number = ++threads_seen;
-    return number;
-}
-
 HostState& state() {
     static HostState s;
     return s;
+}
+
+// A small number for the calling thread, the same for all its calls: 1 for the first
+// thread seen, 2 for the next, and so on. Threads alive at once get different numbers; a
+// thread that starts after another has ended may get its number, as the system may reuse
+// its id. The caller holds s.lock.
+//
+// The numbers are kept in a map, not in a thread_local: this module is loaded with dlopen,
+// so a thread_local here would be dynamic TLS, reached through __tls_get_addr. The
+// AddressSanitizer runtime of GCC 13 and older intercepts that call and takes a dynamic
+// TLS block that starts at a certain page offset for an old glibc's block header; the
+// leak check at exit then reads through the bogus header and dies with a SIGSEGV, in
+// about one run of eight of a test program that calls setdata from several threads.
+int this_thread_number(HostState& s) {
+    const auto added = s.thread_numbers.emplace(std::this_thread::get_id(),
+                                                static_cast<int>(s.thread_numbers.size()) + 1);
+    return added.first->second;
 }
 
 void record_call(HostState& s, std::string call) { s.calls.push_back(std::move(call)); }
@@ -85,7 +94,7 @@ void record_call(HostState& s, std::string call) { s.calls.push_back(std::move(c
     std::lock_guard<std::mutex> hold(s.lock);
     record_call(s, std::string("qv_setdata ") + line);
     s.lines.emplace_back(line);
-    s.line_threads.push_back(this_thread_number());
+    s.line_threads.push_back(this_thread_number(s));
     s.line_addresses.push_back(reinterpret_cast<std::uintptr_t>(line));
 }
 

@@ -1,10 +1,14 @@
-// CallBuffer: inline room first, the heap beyond it, and what a reserve keeps.
+// CallBuffer: inline room first, the heap beyond it, what a reserve keeps, and the heap
+// given back wherever the buffer lies.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
+#include "heap_in_use.h"
 #include "queldora/call_buffer.h"
 
 namespace {
@@ -45,4 +49,41 @@ TEST(CallBuffer, WhatItHeldIsKeptWhileItHasTheRoom) {
     EXPECT_EQ(buffer.data(), larger);
 }
 
+// Room for one buffer, to make and destroy buffers in.
+struct alignas(Buffer) Room {
+    unsigned char bytes[sizeof(Buffer)];
+};
+
+Room static_room;  // below the heap, as static data lies
+
+// A buffer gives its heap block back whichever side of the buffer the block lies: on the
+// stack the heap is usually below it, in static storage above it, and in a heap block of
+// its own either way. Each placement makes and destroys buffers holding a block of each
+// size (taken from the heap proper, and mapped on its own) many times over.
+TEST(CallBuffer, HeapBlockIsGivenBackWhereverTheBufferLies) {
+    Room stack_room;
+    const std::unique_ptr<Room> heap_room = std::make_unique<Room>();
+    const struct {
+        const char* name;
+        Room* room;
+    } placements[] = {{"on the stack", &stack_room},
+                      {"in static storage", &static_room},
+                      {"in a heap block", heap_room.get()}};
+    constexpr int kCycles = 64;
+    for (const auto& placement : placements) {
+        for (const std::size_t size : {std::size_t{64} << 10, std::size_t{1} << 20}) {
+            const std::size_t before = heap_in_use();
+            for (int i = 0; i < kCycles; ++i) {
+                Buffer* const buffer = new (placement.room->bytes) Buffer;
+                const bool reserved = buffer->reserve(size) != nullptr;
+                buffer->~Buffer();
+                ASSERT_TRUE(reserved) << size;
+            }
+            if (heap_is_measurable()) {
+                EXPECT_LE(heap_in_use(), before + size)
+                    << placement.name << ", blocks of " << size << " bytes";
+            }
+        }
+    }
+}
 }  // namespace

@@ -4,11 +4,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "deadline.h"
 #include "host/host_table.h"
+#include "one_processor.h"
 #include "qvhost/dynlib.h"
 #include "qvhost/stand_in_host.h"
 #include "test_modules.h"
@@ -144,6 +147,59 @@ TEST_F(HostLink, ConcurrentReadersSeeOneBindingWholeNeverAMix) {
     done.store(true);
     for (std::thread& reader : readers) reader.join();
     EXPECT_EQ(mixed.load(), 0);
+}
+
+// Two stores at once take turns even when the first is stopped halfway. Both writers run
+// on one processor, so that a time slice ending inside a store hands the processor to the
+// other writer while that store is under way. A store that went ahead then, and was itself
+// stopped halfway, would leave the sequence odd once both had finished, and every later
+// load would wait forever for a store that has ended. A round lasts until the processor
+// has gone from one writer to the other and back: later handovers could undo that harm as
+// well as do it, and the load at the round's end would miss it.
+TEST_F(HostLink, StoresStoppedHalfwayByTheOtherWriterLeaveTheTableReadable) {
+    const HostTable a = bind(full_);
+    const HostTable b = bind(alt_);
+    const ProcessorMask processor = one_allowed_processor();
+    constexpr int kRounds = 10, kHandovers = 2;
+    // valgrind runs one thread at a time and hands over where the running one blocks or
+    // yields, hardly ever at the end of its time slice: there the writers yield after each
+    // store, or a round could last many seconds. A store is then seldom stopped halfway, and
+    // under valgrind the test checks little more than memory.
+    const bool under_valgrind = std::getenv("QUELDORA_UNDER_VALGRIND") != nullptr;
+    for (int round = 0; round < kRounds; ++round) {
+        std::atomic<int> pinned{0}, handovers{0};
+        std::atomic<unsigned> progress[2] = {{0}, {0}};
+        // Each writer steps its progress as it starts and ends a store, and a change in the
+        // other's since it last looked means the other ran in between: one handover.
+        // Relaxed, to keep the time between stores short: on one processor the writers see
+        // each other's steps in order anyway.
+        auto writer = [&](int id, const HostTable& first, const HostTable& second) {
+            if (pin_this_thread(processor)) pinned.fetch_add(1);
+            unsigned steps = 0, seen = 0;
+            auto step = [&] {
+                progress[id].store(++steps, std::memory_order_relaxed);
+                const unsigned now = progress[1 - id].load(std::memory_order_relaxed);
+                if (now != seen) {
+                    seen = now;
+                    handovers.fetch_add(1);
+                }
+            };
+            for (int i = 0; handovers.load(std::memory_order_relaxed) < kHandovers; ++i) {
+                step();
+                host_table.store(i % 2 ? second : first);
+                step();
+                if (under_valgrind) std::this_thread::yield();
+            }
+        };
+        std::thread one(writer, 0, a, b);
+        std::thread other(writer, 1, b, a);
+        one.join();
+        other.join();
+        ASSERT_EQ(pinned.load(), 2) << "the writers could not be pinned to one processor";
+        HostTable seen{};
+        within_seconds(10, "a load after two writers' stores", [&] { seen = host_table.load(); });
+        ASSERT_TRUE(same(seen, a) || same(seen, b)) << "a mix of two bindings, round " << round;
+    }
 }
 
 struct GateCase {

@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "deadline.h"
 #include "plugin_fixture.h"
 
 #if defined(_WIN32)
@@ -66,21 +63,6 @@ TEST_F(PluginTest, CallsFromManyThreadsAtOnceEachComeWhole) {
     EXPECT_EQ(helps, static_cast<std::size_t>(kHelpers * kHelps));
 }
 
-// Runs call on a thread of its own and fails the whole program if it has not returned
-// within seconds: a call that hangs would otherwise hang the suite.
-template <typename Call>
-void within_seconds(int seconds, Call call) {
-    std::packaged_task<void()> task(call);
-    std::future<void> done = task.get_future();
-    std::thread runner(std::move(task));
-    if (done.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
-        std::fprintf(stderr, "FATAL: the call did not return within %d s\n", seconds);
-        std::fflush(stderr);
-        std::_Exit(3);
-    }
-    runner.join();
-}
-
 // A host callback that calls back into the plugin, on the calling thread or on another
 // thread that it waits for. The nested call runs whole; the outer one goes on with the
 // callbacks it started with, even when the nested qv_help bound another module.
@@ -110,7 +92,7 @@ TEST_P(Reentry, NestedCallRunsWholeAndTheOuterCallGoesOn) {
         } else {
             a_.set_reentry(c.key, plugin_.un20_entry(), a_.path(), c.thread);
         }
-        within_seconds(60, [this] { un20(a_); });
+        within_seconds(60, "the call", [this] { un20(a_); });
         if (c.nested_help) {
             EXPECT_EQ(b_.lines(), kRegistration) << gate_passed_before;
             EXPECT_EQ(a_.lines(), Lines{"result=My Song.mp3"}) << gate_passed_before;

@@ -7,14 +7,12 @@
 #include <map>
 #include <string>
 
+#include "heap_in_use.h"
 #include "plugin_fixture.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
-#include <malloc.h>
 #include <windows.h>
-#else
-#include <malloc.h>
 #endif
 
 namespace {
@@ -26,32 +24,9 @@ unsigned long next_tls_index() {
     TlsFree(index);
     return index;
 }
-
-// Bytes in use on the C runtime's heap, block by block.
-std::size_t heap_in_use() {
-    _HEAPINFO info{};
-    std::size_t used = 0;
-    while (_heapwalk(&info) == _HEAPOK) {
-        if (info._useflag == _USEDENTRY) used += info._size;
-    }
-    return used;
-}
 #else
 unsigned long next_tls_index() { return 0; }
-
-std::size_t heap_in_use() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;  // in the heap, and mapped on their own
-}
 #endif
-
-bool heap_is_measurable() {
-#if defined(QUELDORA_SANITIZED)
-    return false;  // the sanitizers keep their own heap
-#else
-    return std::getenv("QUELDORA_UNDER_VALGRIND") == nullptr;
-#endif
-}
 
 TEST(Lifecycle, LoadCallFreeCyclesStartAfreshAndLeaveNothingBehind) {
     qvhost::CallbackModule host;
