@@ -2,6 +2,8 @@
 // exports each test picks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -18,7 +20,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #endif
 
@@ -456,6 +457,32 @@ TEST(ResultLine, LongestLineAHostTakesFitsOneByteMoreDoesNot) {
     EXPECT_FALSE(queldora::result_line_fits(0x7FFFFFFFu - 7));
     EXPECT_TRUE(queldora::result_line_fits(0));
     EXPECT_FALSE(queldora::result_line_fits(static_cast<std::size_t>(-1)));
+}
+
+// An "input" parameter whose plain start and decoded rest each fit in a 32-bit size_t but
+// whose sum does not: 65,636 plain bytes, then 65,535 "%20" that each become 65,536 bytes,
+// 2^32 - 65,536 in all. A 32-bit build that let the sum wrap (to 100) would build the line
+// in the stack buffer and write far past it. The call sends nothing and returns, and the
+// next call works. Both calls run in a child process that says how they went: a process
+// whose stack has been written over can end in any way at all, exit status 0 included.
+TEST_F(PluginTest, InputWhoseLineSizeWouldWrapIsRefused) {
+    forget(&a_, {{"*KEY INPUT", std::string(65636, 'a') + repeated("%20", 65535)},
+                 {"*KEY SPACE", std::string(65536, '_')}});
+    auto refused_then_next_call = [this] {
+        un20(a_);
+        const bool refused = a_.lines().empty();
+        forget(&a_, {{"*XVR FILE NAME", "a%20b"}});
+        un20(a_);
+        const bool next_works = a_.lines() == Lines{"result=a b"};
+        std::fprintf(stderr, "returned: %s, %s\n", refused ? "no line" : "a line sent",
+                     next_works ? "next call works" : "next call fails");
+        std::fflush(stderr);
+        std::_Exit(0);
+    };
+    // A fresh process, not a fork: ThreadSanitizer's own thread would make a fork unsafe.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(refused_then_next_call(), testing::ExitedWithCode(0),
+                "returned: no line, next call works");
 }
 
 // ---- Running out of memory ----
