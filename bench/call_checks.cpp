@@ -74,13 +74,9 @@ bool talks_as_un20(const SilentHost& host, const CallPlugin& plugin, Way way,
 
 bool plugins_keep_rules(const std::vector<Input>& inputs, const Plugins& plugins) {
     for (const Input& input : inputs) {
-        std::vector<char> out;
-        std::size_t size = 0;
-        if (!decode_ours(input.text, &out, &size)) {
-            std::fprintf(stderr, "bench: input %s does not decode\n", input.name);
-            return false;
-        }
-        const std::string line = "result=" + std::string(out.data(), size);
+        std::string decoded;
+        if (!expected_decoding(input.name, input.text, &decoded)) return false;
+        const std::string line = "result=" + decoded;
         // The floor decodes nothing: its line is the text as the host gave it.
         const std::string floor_line = "result=" + input.text;
         for (const Way way : kWays) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +23,19 @@ inline bool decode_ours(std::string_view input, std::vector<char>* out, std::siz
         queldora::decode_percent_into(input, " ", out->data(), out->size());
     *size = result.size;
     return result.status == queldora::DecodeStatus::ok;
+}
+
+// What the input called name decodes to, in *decoded, to check the others against. False,
+// having said so, when it does not decode.
+inline bool expected_decoding(const char* name, std::string_view input, std::string* decoded) {
+    std::vector<char> out;
+    std::size_t size = 0;
+    if (!decode_ours(input, &out, &size)) {
+        std::fprintf(stderr, "bench: input %s does not decode\n", name);
+        return false;
+    }
+    decoded->assign(out.data(), size);
+    return true;
 }
 
 }  // namespace bench

@@ -91,13 +91,8 @@ std::vector<Case> decoder_cases(Decoders* decoders) {
 bool decoders_agree(const std::vector<Input>& inputs, Decoders* decoders) {
     const std::vector<DecoderCase> cases = all_cases(decoders);
     for (const Input& input : inputs) {
-        std::vector<char> out;
-        std::size_t size = 0;
-        if (!decode_ours(input.text, &out, &size)) {
-            std::fprintf(stderr, "bench: input %s does not decode\n", input.name);
-            return false;
-        }
-        const std::string decoded(out.data(), size);
+        std::string decoded;
+        if (!expected_decoding(input.name, input.text, &decoded)) return false;
         for (const DecoderCase& c : cases) {
             if (!c.agrees(input.text, decoded)) {
                 std::fprintf(stderr, "bench: decoder %s's output differs on input %s\n",

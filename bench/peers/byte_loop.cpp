@@ -99,7 +99,7 @@ public:
         const std::string_view space = peer::space_or_blank(space_copy_);
         std::size_t bound = 0;
         if (!decoded_bound(text, space, &bound) || bound > SIZE_MAX - kInlineLine) return;
-        char* const line = line_.room(peer::kResultKeySize + bound + 1);
+        char* const line = line_.reserve(peer::kResultKeySize + bound + 1);
         if (line == nullptr) return;
         std::size_t size = 0;
         if (!unescape(text, space, line + peer::kResultKeySize, &size)) return;

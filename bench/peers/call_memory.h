@@ -2,41 +2,18 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "queldora/call_buffer.h"
+
 namespace peer {
 
-// Up to N bytes inside itself, on the stack of the call that holds it; a larger room()
-// takes the heap. Whatever it took is freed when it goes, at the end of the call.
+// Up to N bytes inside itself, on the stack of the call that holds it, the heap beyond:
+// the per-call buffer the plugin itself uses, so that each peer holds its texts as un20
+// does. Whatever it took is freed when it goes, at the end of the call.
 template <std::size_t N>
-class CallMemory {
-public:
-    CallMemory() = default;
-    CallMemory(const CallMemory&) = delete;
-    CallMemory& operator=(const CallMemory&) = delete;
-    ~CallMemory() {
-        if (data_ != inline_) std::free(data_);
-    }
-
-    // Room for size bytes, or null when that much can't be had. What it held is kept when
-    // it had the room already, and lost otherwise.
-    char* room(std::size_t size) {
-        if (size <= capacity_) return data_;
-        if (data_ != inline_) std::free(data_);
-        data_ = static_cast<char*>(std::malloc(size));
-        capacity_ = data_ != nullptr ? size : 0;
-        return data_;
-    }
-
-    char* data() const { return data_; }
-
-private:
-    char inline_[N];
-    char* data_ = inline_;
-    std::size_t capacity_ = N;
-};
+using CallMemory = queldora::CallBuffer<N>;
 
 // Copies the host's text (null: none) into *memory at once, `before` bytes in, ends the copy
 // with a NUL and views it in *copy. False when the memory can't be had.
@@ -44,7 +21,7 @@ template <std::size_t N>
 bool copy_host_text(const char* text, std::size_t before, CallMemory<N>* memory,
                     std::string_view* copy) {
     const std::size_t size = text != nullptr ? std::strlen(text) : 0;
-    char* const bytes = memory->room(before + size + 1);
+    char* const bytes = memory->reserve(before + size + 1);
     if (bytes == nullptr) return false;
     if (size != 0) std::memcpy(bytes + before, text, size);
     bytes[before + size] = '\0';

@@ -22,7 +22,7 @@ template <std::size_t N>
 bool copy_straight(const char* text, std::size_t before, peer::CallMemory<N>* memory,
                    std::string_view* copy) {
     const std::size_t size = text != nullptr ? queldora::text_length(text) : 0;
-    char* const bytes = memory->room(before + size + 1);
+    char* const bytes = memory->reserve(before + size + 1);
     if (bytes == nullptr) return false;
     queldora::copy_bytes(bytes + before, text, size);
     bytes[before + size] = '\0';
