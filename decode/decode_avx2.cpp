@@ -115,7 +115,7 @@ QUELDORA_AVX2 inline unsigned pack(__m256i block, std::uint32_t keep, char* o, b
     if (room) {
         store_pieces(o, low, high, n0, n1, n2);
     } else {
-        alignas(32) char spill[32];
+        alignas(32) char spill[32] = {};
         store_pieces(spill, low, high, n0, n1, n2);
         for (unsigned i = 0; i < count; ++i) o[i] = spill[i];
     }
