@@ -25,18 +25,6 @@ constexpr char kTarget[] = "windows (queldora.dll, 32-bit)";
 constexpr char kTarget[] = "native (libqueldora.so)";
 #endif
 
-std::string time_text(double seconds) {
-    char text[32];
-    if (seconds >= 1e-3) {
-        std::snprintf(text, sizeof text, "%9.3f ms", seconds * 1e3);
-    } else if (seconds >= 1e-6) {
-        std::snprintf(text, sizeof text, "%9.3f us", seconds * 1e6);
-    } else {
-        std::snprintf(text, sizeof text, "%9.2f ns", seconds * 1e9);
-    }
-    return text;
-}
-
 // Times the cases on each input that the filter lets through, all of an input's together;
 // false when one went wrong.
 bool time_all(const std::vector<Input>& inputs, const std::vector<Case>& cases,
@@ -62,8 +50,8 @@ bool time_all(const std::vector<Input>& inputs, const std::vector<Case>& cases,
             const Timing& timing = timings[i];
             std::printf("%-32s %10" PRIu64 " iterations  best %s  median %s  %8.3f GB/s\n",
                         name_of(*chosen[i]).c_str(), timing.iterations,
-                        time_text(timing.best).c_str(), time_text(timing.median).c_str(),
-                        gb_per_second(input, timing.best));
+                        time_text(timing.best, 9, 3).c_str(),
+                        time_text(timing.median, 9, 3).c_str(), gb_per_second(input, timing.best));
             results->push_back({input.name, chosen[i]->kind, chosen[i]->column.name, timing});
         }
         std::fflush(stdout);

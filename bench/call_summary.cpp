@@ -18,18 +18,6 @@ const char* way_heading(Way way) {
 // The short form of way in the CSV's row names.
 const char* way_label(Way way) { return way == Way::file_name ? "name" : "input"; }
 
-std::string time_per_call(double seconds) {
-    char text[32];
-    if (seconds >= 1e-3) {
-        std::snprintf(text, sizeof text, "%7.2f ms", seconds * 1e3);
-    } else if (seconds >= 1e-6) {
-        std::snprintf(text, sizeof text, "%7.2f us", seconds * 1e6);
-    } else {
-        std::snprintf(text, sizeof text, "%7.1f ns", seconds * 1e9);
-    }
-    return text;
-}
-
 void print_ratio(double seconds, double base) {
     if (seconds > 0 && base > 0) {
         std::printf(" %6.2fx", seconds / base);
@@ -77,7 +65,7 @@ void print_table(const Input& input, const std::vector<Column>& columns,
                 std::printf("  %10s %7s %8s %7s %7s", "-", "-", "-", "-", "-");
                 continue;
             }
-            std::printf("  %10s %7.2f", time_per_call(timing->best).c_str(),
+            std::printf("  %10s %7.2f", time_text(timing->best, 7, 2).c_str(),
                         gb_per_second(input, timing->best));
             if (timing->faults >= 0) {
                 std::printf(" %8.1f", timing->faults);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -71,6 +72,18 @@ const char* options_help() {
            "                      e.g. name29, by_input, un20_sse2 or name29/decoder/\n"
            "  --csv=FILE          also write the whole calls' speeds, GB/s per input, way and\n"
            "                      plugin\n";
+}
+
+std::string time_text(double seconds, int width, int decimals) {
+    char text[32];
+    if (seconds >= 1e-3) {
+        std::snprintf(text, sizeof text, "%*.*f ms", width, decimals, seconds * 1e3);
+    } else if (seconds >= 1e-6) {
+        std::snprintf(text, sizeof text, "%*.*f us", width, decimals, seconds * 1e6);
+    } else {
+        std::snprintf(text, sizeof text, "%*.*f ns", width, decimals - 1, seconds * 1e9);
+    }
+    return text;
 }
 
 namespace {

@@ -24,6 +24,10 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error);
 // The usage text for the options above.
 const char* options_help();
 
+// seconds in ms, us or ns, whichever suits, `width` characters wide before the unit, with
+// `decimals` decimals (one fewer in ns).
+std::string time_text(double seconds, int width, int decimals);
+
 // Does the measured work `iterations` times; returns false when it went wrong.
 using Batch = std::function<bool(std::uint64_t iterations)>;
 
