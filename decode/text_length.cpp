@@ -16,6 +16,9 @@
 namespace queldora {
 namespace {
 
+// Whether copy_text copies a text of this length: with its NUL and 16 bytes to spare.
+constexpr bool copy_fits(std::size_t length, std::size_t room) { return length + 17 <= room; }
+
 #if defined(__i386__) || defined(__x86_64__)
 #define QUELDORA_SCAN __attribute__((target("sse2"), no_sanitize("address", "thread")))
 
@@ -101,7 +104,7 @@ QUELDORA_SCAN std::size_t copy_sse2(const char* text, char* out, std::size_t roo
     if (nuls != 0) {
         // Shorter than the rest of its first block: exactly its bytes and the NUL.
         const std::size_t length = static_cast<std::size_t>(block + __builtin_ctz(nuls) - text);
-        if (length + 17 > room) return room;
+        if (!copy_fits(length, room)) return room;
         copy_bytes(out, text, length + 1);
         return length;
     }
@@ -119,7 +122,7 @@ QUELDORA_SCAN std::size_t copy_sse2(const char* text, char* out, std::size_t roo
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
         if (found != 0) {
             const std::size_t length = at + static_cast<std::size_t>(__builtin_ctz(found));
-            return length + 17 > room ? room : length;
+            return copy_fits(length, room) ? length : room;
         }
     }
 }
@@ -173,7 +176,7 @@ std::size_t copy_text(const char* text, char* out, std::size_t room) {
     if (has_sse2()) return copy_sse2(text, out, room);
 #endif
     const std::size_t length = std::strlen(text);
-    if (length + 17 > room) return room;
+    if (!copy_fits(length, room)) return room;
     std::memcpy(out, text, length + 1);
     return length;
 #endif
