@@ -6,7 +6,7 @@
 #include "decode/copy_bytes.h"
 #include "decode/decode_percent.h"
 #include "decode/failure_message.h"
-#include "decode/text_length.h"
+#include "host/host_text.h"
 #include "host/host_table.h"
 #include "host/platform.h"
 #include "queldora/call_buffer.h"

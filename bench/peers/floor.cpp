@@ -10,7 +10,7 @@
 #include "bench/peers/call_memory.h"
 #include "bench/peers/peer_call.h"
 #include "decode/copy_bytes.h"
-#include "decode/text_length.h"
+#include "host/host_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // text_length, find_byte and copy_text: sixteen bytes at a time with SSE2 where the
 // processor has it, else the C runtime's strlen, memchr and memcpy.
-#include "decode/text_length.h"
+#include "host/host_text.h"
 
 #include <atomic>
 #include <cstdint>

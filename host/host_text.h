@@ -1,5 +1,6 @@
-// The length of a NUL-terminated text, and where a byte first comes in a counted one, found
-// without the C runtime's strlen and memchr (which some runtimes scan a byte at a time).
+// Reading host texts: the length of a NUL-terminated text, and where a byte first comes in a
+// counted one, found without the C runtime's strlen and memchr (which some runtimes scan a
+// byte at a time).
 #pragma once
 
 #include <cstddef>

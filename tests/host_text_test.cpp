@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/text_length.h"
+#include "host/host_text.h"
 
 #include "guarded_pages.h"
 
