@@ -11,6 +11,7 @@
 
 #include "decode/decode_text.h"
 #include "qvhost/dynlib.h"
+#include "qvhost/folder_names.h"
 #include "qvhost/options.h"
 #include "qvhost/stand_in_host.h"
 #include "qvhost/visible_text.h"
@@ -125,30 +126,31 @@ int run_un20(const Options& options, const Session& session) {
 
 // un20 --dir: what each name in the folder would become, as "old → new"; renames nothing.
 int preview_folder(const Options& options, const Session& session) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(options.folder, error), end;
-         !error && entry != end; entry.increment(error)) {
-        if (!entry->is_directory(error)) names.push_back(entry->path().filename().string());
-    }
-    if (error) {
+    std::vector<qvhost::FolderName> names;
+    std::string error;
+    if (!qvhost::folder_file_names(options.folder, &names, &error)) {
         std::fprintf(stderr, "qvhost: can't read folder %s: %s\n", options.folder.c_str(),
-                     error.message().c_str());
+                     error.c_str());
         return qvhost::kFolderUnreadable;
     }
-    std::sort(names.begin(), names.end());
+    std::sort(
+        names.begin(), names.end(),
+        [](const qvhost::FolderName& a, const qvhost::FolderName& b) { return a.text < b.text; });
     int status = qvhost::kOk;
-    for (const std::string& name : names) {
+    for (const qvhost::FolderName& name : names) {
         std::vector<std::string> lines;
         std::string value;
-        if (session.un20_for(&name, &lines, &value)) {
-            std::printf("%s \xE2\x86\x92 %s\n", shown(name, options.raw).c_str(),
-                        shown(value, options.raw).c_str());
+        const char* outcome = "(not passed: ";
+        if (!name.unfit.empty()) {
+            value = name.unfit;
+        } else if (session.un20_for(&name.text, &lines, &value)) {
+            outcome = "";
         } else {
-            std::printf("%s \xE2\x86\x92 (no result: %s)\n", shown(name, options.raw).c_str(),
-                        shown(value, options.raw).c_str());
-            status = qvhost::kNoResult;
+            outcome = "(no result: ";
         }
+        std::printf("%s \xE2\x86\x92 %s%s%s\n", shown(name.text, options.raw).c_str(), outcome,
+                    shown(value, options.raw).c_str(), *outcome != '\0' ? ")" : "");
+        if (*outcome != '\0') status = qvhost::kNoResult;
     }
     if (names.empty()) std::fprintf(stderr, "qvhost: %s holds no files\n", options.folder.c_str());
     std::fflush(stdout);

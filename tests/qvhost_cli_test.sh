@@ -66,6 +66,21 @@ dir_arg=$folder
 arrow=$'\xE2\x86\x92'
 check dir_preview 1 "100%.txt $arrow (no result: '\$.t' is not a valid integer value)${nl}My%20Song.mp3 $arrow My Song.mp3${nl}b%41.txt $arrow bA.txt$nl" '' -- un20 --dir "$dir_arg"
 check dir_preview_space 1 "prefix:100%.txt $arrow (no result" '' -- --space=_ un20 --dir="$dir_arg"
+# Names beyond ASCII, as a host hands them over. Windows: in the ANSI code page, 1252
+# under Wine in the C.UTF-8 locale (in which Wine also reads the Unix names, UTF-8, right);
+# a name that code page can't hold ("\xC4\x81" is U+0101) goes to no plugin. Elsewhere: the
+# bytes the file system holds.
+accents="$tmp/accents"
+mkdir -p "$accents"
+touch "$accents/caf"$'\xC3\xA9'"%41" "$accents/"$'\xC4\x81'".txt"
+if [[ $qvhost == *.exe ]]; then
+    accents_arg="Z:${accents//\//\\}"
+    unfit="(not passed: the name, shown in UTF-8, has characters that the ANSI code page (1252) lacks)"
+    LC_ALL=C.UTF-8 check dir_names_in_ansi 1 "caf\\xE9%41 $arrow caf\\xE9A${nl}\\xC4\\x81.txt $arrow $unfit$nl" '' -- un20 --dir "$accents_arg"
+    LC_ALL=C.UTF-8 check dir_names_in_ansi_raw 1 "caf"$'\xE9'"%41 $arrow caf"$'\xE9'"A${nl}"$'\xC4\x81'".txt $arrow $unfit$nl" '' -- --raw un20 --dir "$accents_arg"
+else
+    check dir_names_as_stored 0 "caf\\xC3\\xA9%41 $arrow caf\\xC3\\xA9A${nl}\\xC4\\x81.txt $arrow \\xC4\\x81.txt$nl" '' -- un20 --dir "$accents"
+fi
 check dir_unreadable 6 '' "can't read folder" -- un20 --dir "$dir_arg/none"
 check dir_and_names 2 '' 'not both' -- un20 --dir "$dir_arg" x
 callbacks=$(ls "$dir"/qvcallbacks.dll "$dir"/qvcallbacks.so 2>/dev/null | head -n 1)
