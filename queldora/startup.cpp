@@ -1,6 +1,9 @@
 // The library's start: the first-call flag, and the decoding path a user may pick.
 #include "queldora/startup.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "decode/decode_paths.h"
 #include "host/host_table.h"
 #include "host/platform.h"
@@ -9,10 +12,13 @@ namespace queldora {
 
 void start_library() {
     first_call.store(true, std::memory_order_relaxed);
-    // Room for the longest path name and then some: a longer value names no path.
-    char name[16];
-    const std::size_t length = platform_setting("QUELDORA_DECODE_PATH", name, sizeof name);
-    decode_path_select(std::string_view(name, length));
+    // Room for a path name with blanks or tabs around it, which cmd keeps from "set
+    // QUELDORA_DECODE_PATH=sse2 && host": a longer value names no path.
+    char value[64];
+    std::string_view name(value, platform_setting("QUELDORA_DECODE_PATH", value, sizeof value));
+    name.remove_prefix(std::min(name.find_first_not_of(" \t"), name.size()));
+    name.remove_suffix(name.size() - (name.find_last_not_of(" \t") + 1));
+    decode_path_select(name);
 }
 
 }  // namespace queldora

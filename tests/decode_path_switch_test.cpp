@@ -6,6 +6,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -158,12 +159,18 @@ INSTANTIATE_TEST_SUITE_P(Values, DecodePathSwitch,
                                          SwitchCase{"avx512", true, DecodePath::avx512},
                                          SwitchCase{nullptr, false, {}}, SwitchCase{"", false, {}},
                                          SwitchCase{"fastest", false, {}},
-                                         SwitchCase{"ssse3ssse3ssse3ssse3", false, {}}),
+                                         SwitchCase{"ssse3ssse3ssse3ssse3", false, {}},
+                                         // Blanks and tabs around the name don't count.
+                                         SwitchCase{"sse2 ", true, DecodePath::sse2},
+                                         SwitchCase{"\tportable  ", true, DecodePath::portable}),
                          [](const testing::TestParamInfo<SwitchCase>& p) {
-                             return std::to_string(p.index) + "_" +
-                                    (p.param.value == nullptr ? "unset"
-                                     : *p.param.value == '\0' ? "empty"
-                                                              : p.param.value);
+                             std::string name = p.param.value == nullptr ? "unset"
+                                                : *p.param.value == '\0' ? "empty"
+                                                                         : p.param.value;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return std::to_string(p.index) + "_" + name;
                          });
 
 }  // namespace
