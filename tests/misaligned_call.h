@@ -11,4 +11,7 @@ extern "C" {
 // every residue is a caller a DLL must expect. Returns what the function left in eax.
 std::uintptr_t call_with_stack_residue(const void* function, const void* argument,
                                        unsigned residue);
+
+// esp as the last call_with_stack_residue's call instruction ran: the argument's address.
+extern std::uintptr_t call_with_stack_residue_esp;
 }
