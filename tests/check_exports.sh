@@ -27,7 +27,8 @@ pe)
         imported=$(pe_imports "$binary")
         [ -n "$imported" ] || fail "found no imported functions in $binary"
         missing=$(comm -23 <(echo "$imported") <(echo "$xp_imports"))
-        [ -z "$missing" ] || fail "$(basename "$binary") imports $(echo $missing | sed 's/\.dll /!/g'), \
+        missing=${missing//.dll /!}
+        [ -z "$missing" ] || fail "$(basename "$binary") imports ${missing//$'\n'/ }, \
 not on the list of Windows XP SP3 functions in $xp_list"
     done
     dump=$("$tool" -p "$file")
