@@ -1,6 +1,8 @@
 // The stand-in host's callback module: qv_getdata, qv_setdata and qv_getver over an item
-// table, plus control exports. QVCB_GETDATA, QVCB_SETDATA and QVCB_GETVER (1 by default)
-// choose which callbacks it exports, so tests can build modules that lack some.
+// table, plus control exports. Each text qv_getdata hands out is overwritten with '#' when
+// the same thread next calls the module, as a host may reuse its memory then, so a plugin
+// that reads it after its next host call reads garbage. QVCB_GETDATA, QVCB_SETDATA and QVCB_GETVER
+// (1 by default) choose which callbacks it exports, so tests can build modules that lack some.
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -29,10 +31,19 @@
 
 namespace {
 
+// An item's value, and whether a test has taken its bytes to change them itself: such an
+// item is handed out as those very bytes, and never overwritten.
+struct Item {
+    std::string value;
+    bool shared = false;
+};
+
 struct HostState {
     std::mutex lock;
     std::int32_t version = 20300;
-    std::map<std::string, std::string> items;
+    std::map<std::string, Item> items;
+    // The text last handed to each thread: a copy of the item, until that thread's next call.
+    std::map<std::thread::id, std::string> handed;
     std::vector<std::string> lines;
     std::vector<int> line_threads;
     std::vector<std::uintptr_t> line_addresses;
@@ -66,7 +77,20 @@ int this_thread_number(HostState& s) {
     return added.first->second;
 }
 
-void record_call(HostState& s, std::string call) { s.calls.push_back(std::move(call)); }
+// A call begins: logged, and the text last handed to the calling thread taken back. The
+// caller holds s.lock.
+void record_call(HostState& s, std::string call) {
+    s.calls.push_back(std::move(call));
+    const auto last = s.handed.find(std::this_thread::get_id());
+    if (last != s.handed.end()) last->second.assign(last->second.size(), '#');
+}
+
+// A copy of value for the calling thread, kept until its next call. The caller holds s.lock.
+const char* hand_out(HostState& s, const std::string& value) {
+    std::string& text = s.handed[std::this_thread::get_id()];
+    text = value;
+    return text.c_str();
+}
 
 [[maybe_unused]] const char* QV_STDCALL getdata(const char* key) {
     HostState& s = state();
@@ -86,7 +110,9 @@ void record_call(HostState& s, std::string call) { s.calls.push_back(std::move(c
         hold.lock();
     }
     auto found = s.items.find(key);
-    return found == s.items.end() ? nullptr : found->second.c_str();
+    if (found == s.items.end()) return nullptr;
+    Item& item = found->second;
+    return item.shared ? item.value.c_str() : hand_out(s, item.value);
 }
 
 [[maybe_unused]] void QV_STDCALL setdata(const char* line) {
@@ -128,6 +154,7 @@ QVCB_EXPORT void qvcb_reset(void) {
     std::lock_guard<std::mutex> hold(s.lock);
     s.version = 20300;
     s.items.clear();
+    s.handed.clear();
     s.lines.clear();
     s.line_threads.clear();
     s.line_addresses.clear();
@@ -153,14 +180,16 @@ QVCB_EXPORT void qvcb_set_version(std::int32_t version) {
 QVCB_EXPORT void qvcb_set_item(const char* key, const char* value) {
     HostState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
-    s.items[key] = value;
+    s.items[key] = Item{value, false};
 }
 
 QVCB_EXPORT char* qvcb_item_buffer(const char* key) {
     HostState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
     auto found = s.items.find(key);
-    return found == s.items.end() ? nullptr : found->second.data();
+    if (found == s.items.end()) return nullptr;
+    found->second.shared = true;
+    return found->second.value.data();
 }
 
 QVCB_EXPORT void qvcb_set_reentry(const char* key, qvcb_entry_fn entry, const char* file_name,

@@ -13,10 +13,13 @@ typedef void (*qvcb_reset_fn)(void);
 // Forgets every line and call, and keeps the items and the version.
 typedef void (*qvcb_clear_log_fn)(void);
 typedef void (*qvcb_set_version_fn)(std::int32_t version);
-// Sets the data item key to value. qv_getdata returns null for a key never set.
+// Sets the data item key to value. qv_getdata returns null for a key never set, and for
+// any other a copy of its value, which it overwrites with '#' when the same thread next
+// calls qv_getdata, qv_setdata or qv_getver.
 typedef void (*qvcb_set_item_fn)(const char* key, const char* value);
-// The bytes of item key as qv_getdata hands them out, for a test to change in place; null
-// for a key never set. Valid until the item is set again or the module is reset.
+// The bytes of item key, for a test to change in place: from now on qv_getdata hands out
+// these very bytes for key, and never overwrites them. Null for a key never set. Valid
+// until the item is set again or the module is reset.
 typedef char* (*qvcb_item_buffer_fn)(const char* key);
 // The lines passed to qv_setdata and the callback calls made ("qv_getdata KEY",
 // "qv_setdata LINE", "qv_getver"), in order. Texts stay valid until the next reset.

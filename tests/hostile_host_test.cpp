@@ -118,14 +118,6 @@ INSTANTIATE_TEST_SUITE_P(Hosts, Reentry, testing::ValuesIn(kReentryCases),
                              return std::string(p.param.name);
                          });
 
-TEST_F(PluginTest, HostWithNoValueForAnyKey) {
-    un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=*XVR FILE NAME"});
-    forget(&a_, {{"*KEY INPUT", "*MISSING%20ITEM"}});
-    un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=*MISSING ITEM"});
-}
-
 TEST_F(PluginTest, TensOfMiBComeBackWhole) {
     constexpr std::size_t kUnits = 1u << 20;  // 32 MiB of names
     const std::string name = repeated("My%20Song%20-%20Caf%C3%A9.mp3/.", kUnits);
@@ -142,9 +134,7 @@ TEST_F(PluginTest, OutputNo32BitHostCouldTakeIsRefused) {
     a_.set_item("*KEY SPACE", std::string(120, '_'));
     un20(a_);
     EXPECT_TRUE(a_.lines().empty());
-    forget(&a_, {{"*XVR FILE NAME", "a%20b"}});
-    un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=a b"});
+    expect_next_call_works();
 }
 
 #if !defined(QUELDORA_TSAN)
@@ -176,9 +166,7 @@ TEST_F(PluginTest, TextRewrittenDuringTheCallStaysInsideThePluginsBuffers) {
 #if defined(_WIN32)
     EXPECT_EQ(_heapchk(), _HEAPOK);
 #endif
-    forget(&a_, {{"*XVR FILE NAME", "a%20b"}});
-    un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=a b"});
+    expect_next_call_works();
 }
 #endif
 

@@ -59,6 +59,13 @@ protected:
         for (const auto& item : items) host->set_item(item.first, item.second);
     }
 
+    // After a call that sent nothing, the next call on a_ works as ever.
+    void expect_next_call_works() {
+        forget(&a_, {{"*XVR FILE NAME", "a%20b"}});
+        un20(a_);
+        EXPECT_EQ(a_.lines(), Lines{"result=a b"}) << "the next call";
+    }
+
     qvhost::Plugin plugin_;
     qvhost::CallbackModule a_;
     qvhost::CallbackModule b_;

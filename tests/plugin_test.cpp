@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "plugin_fixture.h"
@@ -76,6 +77,9 @@ const Un20Case kUn20Cases[] = {
     {"input_names_item", {{"*KEY INPUT", "*XVR TITLE"}, {"*XVR TITLE", "x%20y"}}, {"result=x y"}},
     {"input_names_item_long_key", {{"*KEY INPUT", kLongKey}, {kLongKey, "x%20y"}}, {"result=x y"}},
     {"input_names_missing_item", {{"*KEY INPUT", "*NO SUCH ITEM%41"}}, {"result=*NO SUCH ITEMA"}},
+    {"input_names_missing_item_blank",
+     {{"*KEY INPUT", "*MISSING%20ITEM"}},
+     {"result=*MISSING ITEM"}},
     {"input_names_missing_item_long_key",
      {{"*KEY INPUT", kLongKey + "%41"}},
      {"result=" + kLongKey + "A"}},
@@ -123,12 +127,12 @@ TEST_F(PluginTest, Un20MakesExactlyTheseHostCalls) {
         << "no binding or version check after the first pass; no look-up of plain input";
 }
 
-// Which host calls un20 makes for each kind of "input": an item is looked up only for a
-// text that begins with "*".
+// Which host calls un20 makes for each kind of "input", after the two parameters' look-ups:
+// an item is looked up only for a text that begins with "*".
 struct CallsCase {
     const char* name;
     std::string input;
-    Lines calls;
+    Lines calls_after_parameters;
 };
 
 void PrintTo(const CallsCase& c, std::ostream* os) { *os << c.name; }
@@ -139,26 +143,19 @@ TEST_P(Un20Calls, LooksUpOnlyTextsStartingWithAStar) {
     un20(a_);  // the binding call
     forget(&a_, {{"*KEY INPUT", GetParam().input}, {"*X", "x"}});
     un20(a_);
-    EXPECT_EQ(a_.calls(), GetParam().calls);
+    Lines calls = {"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE"};
+    calls.insert(calls.end(), GetParam().calls_after_parameters.begin(),
+                 GetParam().calls_after_parameters.end());
+    EXPECT_EQ(a_.calls(), calls);
 }
 
 const CallsCase kCallsCases[] = {
-    {"letter", "abc", {"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE", "qv_setdata result=abc"}},
-    {"escape_first",
-     "%2a",
-     {"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE", "qv_setdata result=*"}},
-    {"byte_below_star",
-     ")x",
-     {"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE", "qv_setdata result=)x"}},
-    {"byte_above_star",
-     "+x",
-     {"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE", "qv_setdata result=+x"}},
-    {"high_byte",
-     "\xAAx",
-     {"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE", "qv_setdata result=\xAAx"}},
-    {"star",
-     "*X",
-     {"qv_getdata *KEY INPUT", "qv_getdata *KEY SPACE", "qv_getdata *X", "qv_setdata result=x"}},
+    {"letter", "abc", {"qv_setdata result=abc"}},
+    {"escape_first", "%2a", {"qv_setdata result=*"}},
+    {"byte_below_star", ")x", {"qv_setdata result=)x"}},
+    {"byte_above_star", "+x", {"qv_setdata result=+x"}},
+    {"high_byte", "\xAAx", {"qv_setdata result=\xAAx"}},
+    {"star", "*X", {"qv_getdata *X", "qv_setdata result=x"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Un20Calls, testing::ValuesIn(kCallsCases),
@@ -176,50 +173,69 @@ TEST_F(PluginTest, Un20FailureSendsNothingAtAll) {
 // Lengths around the plugin's stack buffer, whichever way the text comes: as the file
 // name, as an item the "input" parameter names, or as the "input" parameter itself (copied
 // into the line and decoded there), with a one-byte and a longer "space".
-class Un20Sizes : public PluginTest, public testing::WithParamInterface<std::size_t> {};
+struct SizeCase {
+    const char* name;
+    const char* key;    // the item that holds the text; "*TEXT" is named by "input"
+    const char* text;   // one of size_texts' names
+    const char* space;  // "" leaves "space" unset
+    const char* result;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+// The texts of n units each, by name.
+std::map<std::string, std::string> size_texts(std::size_t n) {
+    std::map<std::string, std::string> t;
+    t["plain"] = std::string(n, 'x');
+    for (std::size_t i = 0; i < n; ++i) {
+        t["escaped"] += i % 2 ? "%41" : "%20";
+        t["with_blanks"] += i % 2 ? "A" : " ";
+        t["with_long_space"] += i % 2 ? "A" : "<blank>";
+    }
+    t["plain_escaped"] = t["plain"] + t["escaped"];
+    t["plain_with_blanks"] = t["plain"] + t["with_blanks"];
+    t["plain_with_long_space"] = t["plain"] + t["with_long_space"];
+    t["blanks"] = repeated("%20", n);
+    t["grown"] = repeated("<-->", n);
+    return t;
+}
+
+const SizeCase kSizeCases[] = {
+    {"file_name", "*XVR FILE NAME", "plain", "", "plain"},
+    {"item_long_space", "*TEXT", "escaped", "<blank>", "with_long_space"},
+    {"input_plain", "*KEY INPUT", "plain", "", "plain"},
+    {"input_escaped", "*KEY INPUT", "escaped", "", "with_blanks"},
+    {"input_escaped_long_space", "*KEY INPUT", "escaped", "<blank>", "with_long_space"},
+    {"input_plain_then_escaped", "*KEY INPUT", "plain_escaped", "", "plain_with_blanks"},
+    {"input_plain_then_escaped_long_space", "*KEY INPUT", "plain_escaped", "<blank>",
+     "plain_with_long_space"},
+    // One byte longer than the escape: the text grows, so it can't be decoded in place.
+    {"input_grows", "*KEY INPUT", "blanks", "<-->", "grown"},
+};
+
+class Un20Sizes : public PluginTest,
+                  public testing::WithParamInterface<std::tuple<SizeCase, std::size_t>> {};
 
 TEST_P(Un20Sizes, LongTextsComeBackWhole) {
-    const std::size_t n = GetParam();
-    const std::string plain(n, 'x');
-    std::string escaped;
-    std::string with_blanks;
-    std::string with_long_space;
-    for (std::size_t i = 0; i < n; ++i) {
-        escaped += i % 2 ? "%41" : "%20";
-        with_blanks += i % 2 ? "A" : " ";
-        with_long_space += i % 2 ? "A" : "<blank>";
-    }
-
-    a_.set_item("*XVR FILE NAME", plain);
+    const SizeCase& c = std::get<0>(GetParam());
+    std::map<std::string, std::string> texts = size_texts(std::get<1>(GetParam()));
+    std::map<std::string, std::string> items = {{c.key, texts[c.text]}};
+    if (std::string(c.key) == "*TEXT") items["*KEY INPUT"] = "*TEXT";
+    if (*c.space != '\0') items["*KEY SPACE"] = c.space;
+    un20(a_);  // the binding call
+    forget(&a_, items);
     un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=" + plain});
-    forget(&a_, {{"*KEY INPUT", "*TEXT"}, {"*TEXT", escaped}, {"*KEY SPACE", "<blank>"}});
-    un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=" + with_long_space});
-    forget(&a_, {{"*KEY INPUT", plain}});
-    un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=" + plain});
-    forget(&a_, {{"*KEY INPUT", escaped}});
-    un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=" + with_blanks});
-    forget(&a_, {{"*KEY INPUT", escaped}, {"*KEY SPACE", "<blank>"}});
-    un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=" + with_long_space});
-    forget(&a_, {{"*KEY INPUT", plain + escaped}});
-    un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=" + plain + with_blanks});
-    forget(&a_, {{"*KEY INPUT", plain + escaped}, {"*KEY SPACE", "<blank>"}});
-    un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=" + plain + with_long_space});
-    // One byte longer than the escape: the text grows, so it can't be decoded in place.
-    forget(&a_, {{"*KEY INPUT", repeated("%20", n)}, {"*KEY SPACE", "<-->"}});
-    un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=" + repeated("<-->", n)});
+    EXPECT_EQ(a_.lines(), Lines{"result=" + texts[c.result]});
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, Un20Sizes,
-                         testing::Values(1, 100, 202, 203, 204, 1023, 1024, 1025, 1055, 1056, 1057,
-                                         100000));
+                         testing::Combine(testing::ValuesIn(kSizeCases),
+                                          testing::Values(1, 100, 202, 203, 204, 1023, 1024, 1025,
+                                                          1055, 1056, 1057, 100000)),
+                         [](const testing::TestParamInfo<std::tuple<SizeCase, std::size_t>>& p) {
+                             return std::string(std::get<0>(p.param).name) + "_" +
+                                    std::to_string(std::get<1>(p.param));
+                         });
 
 // A line with up to 1 KiB of text is built on the stack, so a typical call allocates
 // nothing: up to 1056 bytes from the file name, up to 1024 from the "input" parameter
@@ -498,9 +514,7 @@ TEST_F(PluginTest, LineTooLargeForTheProcessEndsTheCallQuietly) {
         un20(a_);
         EXPECT_TRUE(a_.lines().empty()) << space_size;
     }
-    forget(&a_, {{"*XVR FILE NAME", "a%20b"}});
-    un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=a b"});
+    expect_next_call_works();
 }
 #elif !defined(QUELDORA_SANITIZED)
 // Caps this process's address space a little above what it uses now, for one scope.
@@ -541,30 +555,28 @@ TEST_F(PluginTest, OutOfMemoryEndsTheCallQuietly) {
                         "memory past the cap could still be had";
     }
     un20(a_);
-    // The result line can't be allocated; then the copy of a plain input can't be made.
-    forget(&a_,
-           {{"*XVR FILE NAME", repeated("%20", 2 * kMiB)}, {"*KEY SPACE", std::string(200, '_')}});
-    {
-        AddressSpaceCap cap(64 * kMiB);
-        un20(a_);
+    // The result line can't be allocated; then the copy of a plain input can't be made, nor
+    // the copy of the "space" parameter. The big item is handed out as the host keeps it:
+    // the host's own copy of it would fail under the cap too.
+    const struct {
+        std::map<std::string, std::string> items;
+        const char* big;
+    } kCases[] = {
+        {{{"*XVR FILE NAME", repeated("%20", 2 * kMiB)}, {"*KEY SPACE", std::string(200, '_')}},
+         "*XVR FILE NAME"},
+        {{{"*KEY INPUT", std::string(256 * kMiB, 'x')}}, "*KEY INPUT"},
+        {{{"*XVR FILE NAME", "a%20b"}, {"*KEY SPACE", std::string(256 * kMiB, '_')}}, "*KEY SPACE"},
+    };
+    for (const auto& c : kCases) {
+        forget(&a_, c.items);
+        a_.item_buffer(c.big);
+        {
+            AddressSpaceCap cap(64 * kMiB);
+            un20(a_);
+        }
+        EXPECT_TRUE(a_.lines().empty()) << c.big;
     }
-    EXPECT_TRUE(a_.lines().empty());
-    forget(&a_, {{"*KEY INPUT", std::string(256 * kMiB, 'x')}});
-    {
-        AddressSpaceCap cap(64 * kMiB);
-        un20(a_);
-    }
-    EXPECT_TRUE(a_.lines().empty());
-    // ... nor the copy of the "space" parameter.
-    forget(&a_, {{"*XVR FILE NAME", "a%20b"}, {"*KEY SPACE", std::string(256 * kMiB, '_')}});
-    {
-        AddressSpaceCap cap(64 * kMiB);
-        un20(a_);
-    }
-    EXPECT_TRUE(a_.lines().empty());
-    forget(&a_, {{"*XVR FILE NAME", "a%20b"}});
-    un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=a b"});
+    expect_next_call_works();
 }
 #endif
 
