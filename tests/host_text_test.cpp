@@ -1,6 +1,6 @@
-// text_length against strlen, find_byte against memchr and copy_text against strlen and
-// memcpy: every start alignment and length, and texts that end right before memory that
-// can't be read.
+// text_length, find_byte and copy_text: each scanner against the C runtime at every start
+// alignment and length and for every byte, and on texts that end right before memory that
+// can't be read; then what only find_byte and copy_text have, a size and a room.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,9 +13,37 @@
 
 namespace {
 
-using queldora::text_length;
+// A scanner put to one use: how long the NUL-terminated text at text is, as it finds it.
+// Each must give strlen's answer, and copy_text must copy the text too.
+struct Scanner {
+    const char* name;
+    std::size_t (*length_of)(const char* text);
+};
 
-TEST(TextLength, AgreesWithStrlenAtEveryAlignmentAndLength) {
+void PrintTo(const Scanner& s, std::ostream* os) { *os << s.name; }
+
+// Room enough for any text these tests scan, and the 16 spare bytes copy_text asks for.
+constexpr std::size_t kRoom = 400;
+
+const Scanner kScanners[] = {
+    {"text_length", [](const char* text) { return queldora::text_length(text); }},
+    // Seeking the NUL in a range that ends just past it.
+    {"find_byte",
+     [](const char* text) { return queldora::find_byte(text, std::strlen(text) + 1, '\0'); }},
+    // The length copy_text gives, or -1 when the copy's bytes or its NUL are wrong.
+    {"copy_text",
+     [](const char* text) {
+         std::vector<char> out(kRoom, '\x5A');
+         const std::size_t length = queldora::copy_text(text, out.data(), out.size());
+         const bool copied = length < out.size() && out[length] == '\0' &&
+                             std::memcmp(out.data(), text, length) == 0;
+         return copied ? length : static_cast<std::size_t>(-1);
+     }},
+};
+
+class Scan : public testing::TestWithParam<Scanner> {};
+
+TEST_P(Scan, AgreesWithStrlenAtEveryAlignmentAndLength) {
     // NULs just before the text, in the same aligned block, are not the text's end; only
     // the first NUL after its start is.
     std::vector<char> buffer(512, 'x');
@@ -24,27 +52,32 @@ TEST(TextLength, AgreesWithStrlenAtEveryAlignmentAndLength) {
             std::fill(buffer.begin(), buffer.end(), 'x');
             std::fill(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(start), '\0');
             buffer[start + length] = '\0';
-            ASSERT_EQ(text_length(buffer.data() + start), length) << start;
+            ASSERT_EQ(GetParam().length_of(buffer.data() + start), length) << start;
         }
     }
 }
 
-TEST(TextLength, EveryByteButNulCounts) {
+TEST_P(Scan, EveryByteButNulCounts) {
     std::string all;
     for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
-    EXPECT_EQ(text_length(all.c_str()), 255u);
+    EXPECT_EQ(GetParam().length_of(all.c_str()), 255u);
 }
 
-TEST(TextLength, NeverReadsIntoTheNextPage) {
+TEST_P(Scan, NeverReadsIntoTheNextPage) {
     GuardedPages pages;
     ASSERT_NE(pages.begin(), nullptr);
     char* const page_end = pages.end();
     std::memset(pages.begin(), 'y', pages.size());
     page_end[-1] = '\0';
     for (std::size_t length = 0; length < 300; ++length) {
-        ASSERT_EQ(text_length(page_end - 1 - length), length);
+        ASSERT_EQ(GetParam().length_of(page_end - 1 - length), length);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Scanners, Scan, testing::ValuesIn(kScanners),
+                         [](const testing::TestParamInfo<Scanner>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(FindByte, AgreesWithMemchrAtEveryAlignmentSizeAndPlace) {
     // A byte just before the range or just past it doesn't count.
@@ -88,13 +121,34 @@ TEST(FindByte, ReadsNoPageBeyondTheBytes) {
     }
 }
 
-// What copy_text must give: the length when the text and 16 more bytes fit past its NUL,
-// else room.
-std::size_t expected_copy(std::size_t length, std::size_t room) {
-    return length + 17 <= room ? length : room;
-}
+// A room for a text of some length, and whether copy_text copies the text into it: only
+// with its NUL and 16 bytes to spare.
+struct RoomCase {
+    const char* name;
+    std::size_t (*room)(std::size_t length);
+    bool (*copies)(std::size_t length);
+};
 
-TEST(CopyText, CopiesTextAndNulOrSaysItDoesNotFitAtEveryAlignmentLengthAndRoom) {
+void PrintTo(const RoomCase& c, std::ostream* os) { *os << c.name; }
+
+const RoomCase kRoomCases[] = {
+    {"none", [](std::size_t) { return std::size_t{0}; }, [](std::size_t) { return false; }},
+    {"one_byte", [](std::size_t) { return std::size_t{1}; }, [](std::size_t) { return false; }},
+    {"15_bytes", [](std::size_t) { return std::size_t{15}; }, [](std::size_t) { return false; }},
+    {"16_bytes", [](std::size_t) { return std::size_t{16}; }, [](std::size_t) { return false; }},
+    {"nul_and_14_spare", [](std::size_t n) { return n + 15; }, [](std::size_t) { return false; }},
+    {"nul_and_15_spare", [](std::size_t n) { return n + 16; }, [](std::size_t) { return false; }},
+    {"nul_and_16_spare", [](std::size_t n) { return n + 17; }, [](std::size_t) { return true; }},
+    {"nul_and_17_spare", [](std::size_t n) { return n + 18; }, [](std::size_t) { return true; }},
+    {"nul_and_39_spare", [](std::size_t n) { return n + 40; }, [](std::size_t) { return true; }},
+    // Room for texts of up to 255 bytes.
+    {"272_bytes", [](std::size_t) { return std::size_t{272}; },
+     [](std::size_t n) { return n < 256; }},
+};
+
+class CopyTextRoom : public testing::TestWithParam<RoomCase> {};
+
+TEST_P(CopyTextRoom, CopiesTextAndNulOrSaysItDoesNotFitAtEveryAlignmentAndLength) {
     // A NUL just before the text is not its end; a guard past the room is never written.
     constexpr char kGuard = '\x5A';
     std::vector<char> text(400, 'x');
@@ -106,38 +160,27 @@ TEST(CopyText, CopiesTextAndNulOrSaysItDoesNotFitAtEveryAlignmentLengthAndRoom) 
                 text[start + i] = static_cast<char>('a' + i % 26);
             text[start - 1] = '\0';
             text[start + length] = '\0';
-            for (const std::size_t room :
-                 {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, length + 15,
-                  length + 16, length + 17, length + 18, length + 40, std::size_t{272}}) {
-                std::fill(out.begin(), out.end(), kGuard);
-                const std::size_t got = queldora::copy_text(text.data() + start, out.data(), room);
-                ASSERT_EQ(got, expected_copy(length, room))
+            const std::size_t room = GetParam().room(length);
+            const bool copies = GetParam().copies(length);
+            std::fill(out.begin(), out.end(), kGuard);
+            const std::size_t got = queldora::copy_text(text.data() + start, out.data(), room);
+            ASSERT_EQ(got, copies ? length : room) << start << " " << length << " " << room;
+            for (std::size_t i = room; i < out.size(); ++i) {
+                ASSERT_EQ(out[i], kGuard)
+                    << "wrote past the room: " << start << " " << length << " " << room;
+            }
+            if (copies) {
+                ASSERT_EQ(std::string(out.data(), length + 1),
+                          std::string(text.data() + start, length + 1))
                     << start << " " << length << " " << room;
-                for (std::size_t i = room; i < out.size(); ++i) {
-                    ASSERT_EQ(out[i], kGuard)
-                        << "wrote past the room: " << start << " " << length << " " << room;
-                }
-                if (got + 17 <= room) {  // copied
-                    ASSERT_EQ(std::string(out.data(), length + 1),
-                              std::string(text.data() + start, length + 1))
-                        << start << " " << length << " " << room;
-                }
             }
         }
     }
 }
 
-TEST(CopyText, NeverReadsIntoTheNextPage) {
-    GuardedPages pages;
-    ASSERT_NE(pages.begin(), nullptr);
-    char* const page_end = pages.end();
-    std::memset(pages.begin(), 'y', pages.size());
-    page_end[-1] = '\0';
-    std::vector<char> out(400);
-    for (std::size_t length = 0; length < 300; ++length) {
-        ASSERT_EQ(queldora::copy_text(page_end - 1 - length, out.data(), out.size()), length);
-        ASSERT_EQ(std::string(out.data(), length), std::string(length, 'y'));
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Rooms, CopyTextRoom, testing::ValuesIn(kRoomCases),
+                         [](const testing::TestParamInfo<RoomCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 }  // namespace
