@@ -58,46 +58,51 @@ protected:
     qvhost::CallbackModule alt_;
 };
 
-TEST_F(HostLink, FillsEverySlotFromTheModule) {
-    const HostTable slots = bind(full_);
-    EXPECT_EQ(reinterpret_cast<void*>(slots.getdata), export_of(full_, "qv_getdata"));
-    EXPECT_EQ(reinterpret_cast<void*>(slots.setdata), export_of(full_, "qv_setdata"));
-    EXPECT_EQ(reinterpret_cast<void*>(slots.getver), export_of(full_, "qv_getver"));
-    EXPECT_NE(slots.getdata, nullptr);
-    EXPECT_TRUE(full_.calls().empty()) << "binding calls no callback";
-}
+// A module bound after another: each slot holds the export of that name the module has, or
+// null where it has none, and binding calls nothing. A table without qv_getver fails the
+// version gate without calling anything either.
+struct BindCase {
+    const char* name;
+    const char* file;
+    bool bound_before;  // full_ bound first
+    bool has_getdata_and_setdata;
+    bool has_getver;
+};
 
-TEST_F(HostLink, SecondBindingReplacesTheFirst) {
-    bind(full_);
-    const HostTable slots = bind(alt_);
-    EXPECT_EQ(reinterpret_cast<void*>(slots.getdata), export_of(alt_, "qv_getdata"));
-    EXPECT_EQ(reinterpret_cast<void*>(slots.setdata), export_of(alt_, "qv_setdata"));
-    EXPECT_EQ(reinterpret_cast<void*>(slots.getver), export_of(alt_, "qv_getver"));
-}
+void PrintTo(const BindCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_F(HostLink, ModuleWithoutCallbacksLeavesNullSlotsAndFailsTheGateUncalled) {
-    bind(full_);
-    qvhost::CallbackModule none;
-    open(&none, QVCB_NONE_FILE);
-    const HostTable slots = bind(none);
-    EXPECT_EQ(slots.getdata, nullptr);
-    EXPECT_EQ(slots.setdata, nullptr);
-    EXPECT_EQ(slots.getver, nullptr);
-    EXPECT_FALSE(host_version_ok(slots));
-    EXPECT_TRUE(none.calls().empty());
+class HostBinding : public HostLink, public testing::WithParamInterface<BindCase> {};
+
+TEST_P(HostBinding, FillsEachSlotWithTheModulesExportOrNull) {
+    const BindCase& c = GetParam();
+    if (c.bound_before) bind(full_);
+    qvhost::CallbackModule module;
+    open(&module, c.file);
+    const HostTable slots = bind(module);
+    EXPECT_EQ(reinterpret_cast<void*>(slots.getdata), export_of(module, "qv_getdata"));
+    EXPECT_EQ(reinterpret_cast<void*>(slots.setdata), export_of(module, "qv_setdata"));
+    EXPECT_EQ(reinterpret_cast<void*>(slots.getver), export_of(module, "qv_getver"));
+    EXPECT_EQ(slots.getdata != nullptr, c.has_getdata_and_setdata);
+    EXPECT_EQ(slots.setdata != nullptr, c.has_getdata_and_setdata);
+    EXPECT_EQ(slots.getver != nullptr, c.has_getver);
+    if (!c.has_getver) {
+        EXPECT_FALSE(host_version_ok(slots));
+    }
+    EXPECT_TRUE(module.calls().empty()) << "binding calls no callback";
     EXPECT_TRUE(full_.calls().empty());
 }
 
-TEST_F(HostLink, ModuleWithoutGetverFailsTheGate) {
-    qvhost::CallbackModule no_getver;
-    open(&no_getver, QVCB_NO_GETVER_FILE);
-    const HostTable slots = bind(no_getver);
-    EXPECT_NE(slots.getdata, nullptr);
-    EXPECT_NE(slots.setdata, nullptr);
-    EXPECT_EQ(slots.getver, nullptr);
-    EXPECT_FALSE(host_version_ok(slots));
-    EXPECT_TRUE(no_getver.calls().empty());
-}
+const BindCase kBindCases[] = {
+    {"full", QVCALLBACKS_FILE, false, true, true},
+    {"second_replaces_the_first", QVCB_ALT_FILE, true, true, true},
+    {"none", QVCB_NONE_FILE, true, false, false},
+    {"no_getver", QVCB_NO_GETVER_FILE, false, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modules, HostBinding, testing::ValuesIn(kBindCases),
+                         [](const testing::TestParamInfo<BindCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(HostLink, UnloadableModuleLeavesTheTableAsItWas) {
     const HostTable before = bind(full_);
