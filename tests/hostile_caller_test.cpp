@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "decode_paths_support.h"
@@ -22,8 +23,6 @@
 namespace {
 
 using queldora::DecodePath;
-
-constexpr unsigned kResidues[] = {0, 4, 8, 12};
 
 // How an entry point is called: straight from C++, or through the trampoline at a residue.
 struct Caller {
@@ -196,62 +195,77 @@ void on_thread(std::size_t stack_size, const std::function<void()>& work) {
     CloseHandle(thread);
 }
 
-class HostileCaller : public testing::TestWithParam<DecodePath> {
+// Where the plugin is loaded, called and freed: on the test's own thread, or on a new one
+// with the given stack reservation (0: the program's default), through each caller in turn.
+struct CallerCase {
+    const char* name;
+    bool new_thread;
+    std::size_t stack_size;
+    std::vector<Caller> callers;
+};
+
+void PrintTo(const CallerCase& c, std::ostream* os) { *os << c.name; }
+
+const CallerCase kCallerCases[] = {
+    {"every_stack_residue",
+     false,
+     0,
+     {Caller{false, 0}, Caller{false, 4}, Caller{false, 8}, Caller{false, 12}}},
+    // As the thread's start left the stack, then at every residue from there.
+    {"worker_thread",
+     true,
+     0,
+     {Caller{true, 0}, Caller{false, 0}, Caller{false, 4}, Caller{false, 8}, Caller{false, 12}}},
+    {"64KiB_stack", true, 64 * 1024, {Caller{true, 0}, Caller{false, 4}, Caller{false, 8}}},
+};
+
+class HostileCaller : public testing::TestWithParam<std::tuple<DecodePath, CallerCase>> {
 protected:
     void SetUp() override {
-        if (!queldora::decode_path_available(GetParam())) {
-            GTEST_SKIP() << "this processor lacks the " << decode_path_name(GetParam()) << " path";
+        if (!queldora::decode_path_available(path())) {
+            GTEST_SKIP() << "this processor lacks the " << decode_path_name(path()) << " path";
         }
         open_test_module(&host_, QVCALLBACKS_FILE);
     }
 
+    DecodePath path() const { return std::get<0>(GetParam()); }
+
     // Loads, calls and frees the plugin through caller, on this thread.
     std::vector<std::string> run_through(const Caller& caller) const {
-        const LoadedPlugin plugin(GetParam(), caller);
+        const LoadedPlugin plugin(path(), caller);
         if (!plugin.loaded()) return {"the plugin did not load through " + caller_name(caller)};
         host_.clear_log();
-        return wrong_lines(plugin, host_);
+        std::vector<std::string> wrong = wrong_lines(plugin, host_);
+        for (std::string& line : wrong) line = caller_name(caller) + ": " + line;
+        return wrong;
     }
 
     qvhost::CallbackModule host_;
 };
 
-TEST_P(HostileCaller, EveryLineRightAtEveryStackResidue) {
-    for (const unsigned residue : kResidues) {
-        const Caller caller{false, residue};
-        const std::vector<std::string> wrong = run_through(caller);
-        EXPECT_TRUE(wrong.empty()) << caller_name(caller) << ": " << first_of(wrong);
-    }
-}
-
-TEST_P(HostileCaller, EveryLineRightFromAWorkerThread) {
+TEST_P(HostileCaller, EveryLineRight) {
+    const CallerCase& c = std::get<1>(GetParam());
     std::vector<std::string> wrong;
-    on_thread(0, [&] {
-        // As the thread's start left the stack, then at every residue from there.
-        const std::vector<std::string> direct = run_through(Caller{true, 0});
-        wrong.insert(wrong.end(), direct.begin(), direct.end());
-        for (const unsigned residue : kResidues) {
-            const std::vector<std::string> more = run_through(Caller{false, residue});
-            wrong.insert(wrong.end(), more.begin(), more.end());
-        }
-    });
-    EXPECT_TRUE(wrong.empty()) << first_of(wrong);
-}
-
-TEST_P(HostileCaller, EveryLineRightOnA64KiBStack) {
-    std::vector<std::string> wrong;
-    on_thread(64 * 1024, [&] {
-        for (const Caller& caller : {Caller{true, 0}, Caller{false, 4}, Caller{false, 8}}) {
+    auto run_all = [&] {
+        for (const Caller& caller : c.callers) {
             const std::vector<std::string> more = run_through(caller);
             wrong.insert(wrong.end(), more.begin(), more.end());
         }
-    });
+    };
+    if (c.new_thread) {
+        on_thread(c.stack_size, run_all);
+    } else {
+        run_all();
+    }
     EXPECT_TRUE(wrong.empty()) << first_of(wrong);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, HostileCaller, testing::ValuesIn(queldora::kDecodePaths),
-                         [](const testing::TestParamInfo<DecodePath>& p) {
-                             return std::string(decode_path_name(p.param));
+INSTANTIATE_TEST_SUITE_P(Paths, HostileCaller,
+                         testing::Combine(testing::ValuesIn(queldora::kDecodePaths),
+                                          testing::ValuesIn(kCallerCases)),
+                         [](const testing::TestParamInfo<std::tuple<DecodePath, CallerCase>>& p) {
+                             return std::string(decode_path_name(std::get<0>(p.param))) + "_" +
+                                    std::get<1>(p.param).name;
                          });
 
 }  // namespace
