@@ -1,8 +1,9 @@
 // The stand-in host's callback module: qv_getdata, qv_setdata and qv_getver over an item
 // table, plus control exports. Each text qv_getdata hands out is overwritten with '#' when
 // the same thread next calls the module, as a host may reuse its memory then, so a plugin
-// that reads it after its next host call reads garbage. QVCB_GETDATA, QVCB_SETDATA and QVCB_GETVER
-// (1 by default) choose which callbacks it exports, so tests can build modules that lack some.
+// that reads it after its next host call reads garbage. QVCB_GETDATA, QVCB_SETDATA and
+// QVCB_GETVER (1 by default) choose which callbacks it exports, so tests can build modules
+// that lack some.
 #include <cstdint>
 #include <map>
 #include <mutex>
