@@ -1,20 +1,12 @@
 // Naming a decoding path and putting the decoder on it: only a path this processor has, and
-// any other text leaves the best one; and the path QUELDORA_DECODE_PATH names as the
-// library starts.
+// any other text leaves the best one.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
-
 #include "decode/decode_paths.h"
 #include "decode/decode_percent.h"
-#include "queldora/startup.h"
 
 namespace {
 
@@ -95,61 +87,5 @@ TEST_F(DecodePathSelect, AnyOtherTextLeavesTheBestPath) {
         EXPECT_EQ(queldora::decode_path_in_use(), queldora::decode_path_chosen());
     }
 }
-
-// Sets QUELDORA_DECODE_PATH in the environment the library reads (value null: unsets it).
-void set_decode_path_setting(const char* value) {
-#if defined(_WIN32)
-    SetEnvironmentVariableA("QUELDORA_DECODE_PATH", value);
-#else
-    if (value != nullptr) {
-        setenv("QUELDORA_DECODE_PATH", value, 1);
-    } else {
-        unsetenv("QUELDORA_DECODE_PATH");
-    }
-#endif
-}
-
-struct SettingCase {
-    std::string value;
-    bool names;
-    DecodePath path;
-};
-
-void PrintTo(const SettingCase& c, std::ostream* os) { *os << testing::PrintToString(c.value); }
-
-class StartLibrary : public testing::TestWithParam<SettingCase> {
-protected:
-    void TearDown() override {
-        set_decode_path_setting(nullptr);
-        queldora::decode_path_select("");
-    }
-};
-
-TEST_P(StartLibrary, TakesThePathTheSettingNamesWithBlanksAndTabsAroundItIgnored) {
-    const SettingCase& c = GetParam();
-    const DecodePath expected = c.names && queldora::decode_path_available(c.path)
-                                    ? c.path
-                                    : queldora::decode_path_chosen();
-    // Another path before, so that the start is seen to change it.
-    queldora::decode_path_select(expected == DecodePath::portable ? "" : "portable");
-    set_decode_path_setting(c.value.c_str());
-    queldora::start_library();
-    EXPECT_EQ(std::string(decode_path_name(queldora::decode_path_in_use())),
-              decode_path_name(expected));
-}
-
-INSTANTIATE_TEST_SUITE_P(Values, StartLibrary,
-                         testing::Values(
-                             // cmd keeps the blank of "set QUELDORA_DECODE_PATH=sse2 && host".
-                             SettingCase{"sse2 ", true, DecodePath::sse2},
-                             SettingCase{"\tSSSE3", true, DecodePath::ssse3},
-                             SettingCase{" \t avx2\t \t", true, DecodePath::avx2},
-                             SettingCase{" portable", true, DecodePath::portable},
-                             // The longest value read, 63 characters, and one longer.
-                             SettingCase{"sse2" + std::string(59, ' '), true, DecodePath::sse2},
-                             SettingCase{"sse2" + std::string(60, ' '), false, {}},
-                             SettingCase{" \t ", false, {}}, SettingCase{"sse2 x", false, {}},
-                             SettingCase{"avx 512", false, {}}, SettingCase{"sse2\n", false, {}},
-                             SettingCase{"\xA0sse2", false, {}}));
 
 }  // namespace

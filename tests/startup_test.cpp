@@ -6,6 +6,7 @@
 #include <string>
 
 #include "decode/decode_paths.h"
+#include "decode/decode_percent.h"
 #include "host/host_table.h"
 #include "queldora/startup.h"
 
@@ -17,9 +18,13 @@ using queldora::DecodePath;
 
 constexpr char kSetting[] = "QUELDORA_DECODE_PATH";
 
+// Leaves the setting unset and the decoder on the best path, as every other test expects.
 class StartLibrary : public testing::Test {
 protected:
-    void TearDown() override { set_environment(kSetting, nullptr); }
+    void TearDown() override {
+        set_environment(kSetting, nullptr);
+        queldora::decode_path_select("");
+    }
 };
 
 TEST_F(StartLibrary, SetsTheFirstCallFlag) {
@@ -30,7 +35,8 @@ TEST_F(StartLibrary, SetsTheFirstCallFlag) {
 
 struct PathCase {
     const char* name;
-    const char* value;  // null: unset
+    bool set;
+    std::string value;
     bool names_a_path;
     DecodePath path;  // when it names one
 };
@@ -44,24 +50,40 @@ TEST_P(StartLibraryPath, DecodesOnTheNamedPathWhereThisProcessorHasItElseTheBest
     const DecodePath expected = c.names_a_path && queldora::decode_path_available(c.path)
                                     ? c.path
                                     : queldora::decode_path_chosen();
-    set_environment(kSetting, c.value);
+    // Another path before, so that the start is seen to change it.
+    queldora::decode_path_select(expected == DecodePath::portable ? "" : "portable");
+    set_environment(kSetting, c.set ? c.value.c_str() : nullptr);
     queldora::start_library();
-    EXPECT_EQ(decode_path_name(queldora::decode_path_in_use()), decode_path_name(expected));
+    EXPECT_EQ(std::string(decode_path_name(queldora::decode_path_in_use())),
+              decode_path_name(expected));
 }
 
 const PathCase kPathCases[] = {
-    {"unset", nullptr, false, DecodePath::portable},
-    {"empty", "", false, DecodePath::portable},
-    {"portable", "portable", true, DecodePath::portable},
-    {"sse2", "sse2", true, DecodePath::sse2},
-    {"ssse3", "ssse3", true, DecodePath::ssse3},
-    {"avx2", "avx2", true, DecodePath::avx2},
-    {"avx512", "avx512", true, DecodePath::avx512},
-    {"upper_case", "PORTABLE", true, DecodePath::portable},
-    {"mixed_case", "Sse2", true, DecodePath::sse2},
-    {"unknown", "fastest", false, DecodePath::portable},
-    {"name_and_more", "portable2", false, DecodePath::portable},
-    {"longer_than_any_name", "portableportableportable", false, DecodePath::portable},
+    {"unset", false, "", false, DecodePath::portable},
+    {"empty", true, "", false, DecodePath::portable},
+    {"portable", true, "portable", true, DecodePath::portable},
+    {"sse2", true, "sse2", true, DecodePath::sse2},
+    {"ssse3", true, "ssse3", true, DecodePath::ssse3},
+    {"avx2", true, "avx2", true, DecodePath::avx2},
+    {"avx512", true, "avx512", true, DecodePath::avx512},
+    {"upper_case", true, "PORTABLE", true, DecodePath::portable},
+    {"mixed_case", true, "Sse2", true, DecodePath::sse2},
+    {"unknown", true, "fastest", false, DecodePath::portable},
+    {"name_and_more", true, "portable2", false, DecodePath::portable},
+    {"longer_than_any_name", true, "portableportableportable", false, DecodePath::portable},
+    // cmd keeps the blank of "set QUELDORA_DECODE_PATH=sse2 && host".
+    {"blank_after", true, "sse2 ", true, DecodePath::sse2},
+    {"tab_before", true, "\tSSSE3", true, DecodePath::ssse3},
+    {"blanks_and_tabs_around", true, " \t avx2\t \t", true, DecodePath::avx2},
+    {"blank_before", true, " portable", true, DecodePath::portable},
+    // The longest value read, 63 characters, and one longer.
+    {"longest_value_read", true, "sse2" + std::string(59, ' '), true, DecodePath::sse2},
+    {"one_past_the_longest", true, "sse2" + std::string(60, ' '), false, DecodePath::portable},
+    {"only_blanks_and_tabs", true, " \t ", false, DecodePath::portable},
+    {"blank_inside", true, "sse2 x", false, DecodePath::portable},
+    {"blank_inside_a_name", true, "avx 512", false, DecodePath::portable},
+    {"newline_after", true, "sse2\n", false, DecodePath::portable},
+    {"no_break_space_before", true, "\xA0sse2", false, DecodePath::portable},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, StartLibraryPath, testing::ValuesIn(kPathCases),
