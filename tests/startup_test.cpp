@@ -35,8 +35,8 @@ TEST_F(StartLibrary, SetsTheFirstCallFlag) {
 
 struct PathCase {
     const char* name;
-    bool set;
     std::string value;
+    bool set;
     bool names_a_path;
     DecodePath path;  // when it names one
 };
@@ -59,31 +59,31 @@ TEST_P(StartLibraryPath, DecodesOnTheNamedPathWhereThisProcessorHasItElseTheBest
 }
 
 const PathCase kPathCases[] = {
-    {"unset", false, "", false, DecodePath::portable},
-    {"empty", true, "", false, DecodePath::portable},
-    {"portable", true, "portable", true, DecodePath::portable},
-    {"sse2", true, "sse2", true, DecodePath::sse2},
-    {"ssse3", true, "ssse3", true, DecodePath::ssse3},
-    {"avx2", true, "avx2", true, DecodePath::avx2},
-    {"avx512", true, "avx512", true, DecodePath::avx512},
-    {"upper_case", true, "PORTABLE", true, DecodePath::portable},
-    {"mixed_case", true, "Sse2", true, DecodePath::sse2},
-    {"unknown", true, "fastest", false, DecodePath::portable},
-    {"name_and_more", true, "portable2", false, DecodePath::portable},
-    {"longer_than_any_name", true, "portableportableportable", false, DecodePath::portable},
+    {"unset", "", false, false, DecodePath::portable},
+    {"empty", "", true, false, DecodePath::portable},
+    {"portable", "portable", true, true, DecodePath::portable},
+    {"sse2", "sse2", true, true, DecodePath::sse2},
+    {"ssse3", "ssse3", true, true, DecodePath::ssse3},
+    {"avx2", "avx2", true, true, DecodePath::avx2},
+    {"avx512", "avx512", true, true, DecodePath::avx512},
+    {"upper_case", "PORTABLE", true, true, DecodePath::portable},
+    {"mixed_case", "Sse2", true, true, DecodePath::sse2},
+    {"unknown", "fastest", true, false, DecodePath::portable},
+    {"name_and_more", "portable2", true, false, DecodePath::portable},
+    {"longer_than_any_name", "portableportableportable", true, false, DecodePath::portable},
     // cmd keeps the blank of "set QUELDORA_DECODE_PATH=sse2 && host".
-    {"blank_after", true, "sse2 ", true, DecodePath::sse2},
-    {"tab_before", true, "\tSSSE3", true, DecodePath::ssse3},
-    {"blanks_and_tabs_around", true, " \t avx2\t \t", true, DecodePath::avx2},
-    {"blank_before", true, " portable", true, DecodePath::portable},
+    {"blank_after", "sse2 ", true, true, DecodePath::sse2},
+    {"tab_before", "\tSSSE3", true, true, DecodePath::ssse3},
+    {"blanks_and_tabs_around", " \t avx2\t \t", true, true, DecodePath::avx2},
+    {"blank_before", " portable", true, true, DecodePath::portable},
     // The longest value read, 63 characters, and one longer.
-    {"longest_value_read", true, "sse2" + std::string(59, ' '), true, DecodePath::sse2},
-    {"one_past_the_longest", true, "sse2" + std::string(60, ' '), false, DecodePath::portable},
-    {"only_blanks_and_tabs", true, " \t ", false, DecodePath::portable},
-    {"blank_inside", true, "sse2 x", false, DecodePath::portable},
-    {"blank_inside_a_name", true, "avx 512", false, DecodePath::portable},
-    {"newline_after", true, "sse2\n", false, DecodePath::portable},
-    {"no_break_space_before", true, "\xA0sse2", false, DecodePath::portable},
+    {"longest_value_read", "sse2" + std::string(59, ' '), true, true, DecodePath::sse2},
+    {"one_past_the_longest", "sse2" + std::string(60, ' '), true, false, DecodePath::portable},
+    {"only_blanks_and_tabs", " \t ", true, false, DecodePath::portable},
+    {"blank_inside", "sse2 x", true, false, DecodePath::portable},
+    {"blank_inside_a_name", "avx 512", true, false, DecodePath::portable},
+    {"newline_after", "sse2\n", true, false, DecodePath::portable},
+    {"no_break_space_before", "\xA0sse2", true, false, DecodePath::portable},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, StartLibraryPath, testing::ValuesIn(kPathCases),
