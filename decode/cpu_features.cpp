@@ -8,22 +8,13 @@
 namespace queldora {
 namespace {
 
-// Leaf 1, ecx and edx; leaf 7, ebx and ecx.
+// Leaf 1's ecx and edx; leaf 7's ebx and ecx; XCR0: the system saves the SSE and AVX
+// state, and the opmask and upper ZMM state too.
+constexpr unsigned kSsse3 = 1u << 9, kPopcnt = 1u << 23, kOsxsave = 1u << 27, kAvx = 1u << 28;
 constexpr unsigned kSse2 = 1u << 26;
-constexpr unsigned kSsse3 = 1u << 9;
-constexpr unsigned kPopcnt = 1u << 23;
-constexpr unsigned kOsxsave = 1u << 27;
-constexpr unsigned kAvx = 1u << 28;
-constexpr unsigned kAvx2 = 1u << 5;
-constexpr unsigned kBmi1 = 1u << 3;
-constexpr unsigned kBmi2 = 1u << 8;
-constexpr unsigned kAvx512f = 1u << 16;
-constexpr unsigned kAvx512bw = 1u << 30;
-constexpr unsigned kAvx512vl = 1u << 31;
-constexpr unsigned kAvx512vbmi2 = 1u << 6;
-// XCR0: the system saves the SSE and AVX state; and the opmask and upper ZMM state too.
-constexpr unsigned kAvxState = 0x06;
-constexpr unsigned kAvx512State = 0xE6;
+constexpr unsigned kBmi1 = 1u << 3, kAvx2 = 1u << 5, kBmi2 = 1u << 8, kAvx512f = 1u << 16;
+constexpr unsigned kAvx512bw = 1u << 30, kAvx512vl = 1u << 31, kAvx512vbmi2 = 1u << 6;
+constexpr unsigned kAvxState = 0x06, kAvx512State = 0xE6;
 
 bool all(unsigned bits, unsigned wanted) { return (bits & wanted) == wanted; }
 
@@ -43,6 +34,12 @@ CpuFeatures features_from(const CpuidReport& r) {
     return features;
 }
 
+bool has_features(const CpuFeatures& cpu, unsigned needs) {
+    const unsigned has = (cpu.sse2 ? kNeedsSse2 : 0u) | (cpu.ssse3 ? kNeedsSsse3 : 0u) |
+                         (cpu.avx2 ? kNeedsAvx2 : 0u) | (cpu.avx512 ? kNeedsAvx512 : 0u);
+    return all(has, needs);
+}
+
 CpuFeatures detect_cpu_features() {
     CpuidReport report{false, 0, 0, false, 0, 0, 0};
 #if defined(__i386__) || defined(__x86_64__)
@@ -57,7 +54,13 @@ CpuFeatures detect_cpu_features() {
     report.has_leaf7 =
         __get_cpuid_count(7, 0, &eax, &report.leaf7_ebx, &report.leaf7_ecx, &edx) != 0;
 #endif
-    return features_from(report);
+    CpuFeatures features = features_from(report);
+#if defined(QUELDORA_AVX512_EMULATION)
+    // A build for tests whose AVX-512 kernel runs over an emulation of its instructions,
+    // which any processor with the paths below it can run.
+    features.avx512 = features.sse2 && features.ssse3;
+#endif
+    return features;
 }
 
 }  // namespace queldora

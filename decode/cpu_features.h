@@ -23,6 +23,18 @@ struct CpuidReport {
     unsigned xcr0;
 };
 
+// Features as bits of a set: what a decoding path needs of the processor.
+enum CpuNeeds : unsigned {
+    kNeedsNothing = 0,
+    kNeedsSse2 = 1u << 0,
+    kNeedsSsse3 = 1u << 1,
+    kNeedsAvx2 = 1u << 2,
+    kNeedsAvx512 = 1u << 3,
+};
+
+// Whether cpu has every feature in needs (a set of CpuNeeds bits).
+bool has_features(const CpuFeatures& cpu, unsigned needs);
+
 // The features a report shows.
 CpuFeatures features_from(const CpuidReport& report);
 

@@ -1,35 +1,57 @@
-// The ways decode_percent_into can run: for tests and benchmarks that try each one, and for
-// a user who needs to rule one out.
+// The ways decode_percent_into can run, one row each: for the library's start, for tests and
+// benchmarks that try each one, and for a user who needs to rule one out.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
+#include "decode/cpu_features.h"
 #include "decode/decode_percent.h"
+
+// Every path, from the one any processor can run to the fastest: its name (its kernel is
+// decode_NAME, in decode_NAME.cpp), what it needs of the processor, and the text scans that go
+// with it. Each gives exactly the same results; they differ only in the instructions used.
+// Everything else about the paths is drawn from these rows.
+#define QUELDORA_DECODE_PATHS(ROW)                                              \
+    ROW(portable, kNeedsNothing, TextScans::bytewise)                           \
+    ROW(sse2, kNeedsSse2, TextScans::sse2)                                      \
+    ROW(ssse3, kNeedsSse2 | kNeedsSsse3, TextScans::sse2)                       \
+    ROW(avx2, kNeedsSse2 | kNeedsSsse3 | kNeedsAvx2, TextScans::sse2)           \
+    ROW(avx512, kNeedsSse2 | kNeedsSsse3 | kNeedsAvx512, TextScans::sse2)
 
 namespace queldora {
 
-// Each path gives exactly the same results; they differ only in the instructions used.
-enum class DecodePath {
-    portable,  // any processor
-    sse2,      // x86 with SSE2
-    ssse3,     // x86 with SSSE3
-    avx2,      // x86 with AVX2
-    avx512,    // x86 with AVX-512 VL, BW and VBMI2
-};
+// How host texts are scanned for their length or a byte: a byte at a time (by the C runtime),
+// or sixteen bytes at a time with SSE2.
+enum class TextScans { bytewise, sse2 };
 
-// Every path, from the one any processor can run to the fastest.
-constexpr DecodePath kDecodePaths[] = {DecodePath::portable, DecodePath::sse2, DecodePath::ssse3,
-                                       DecodePath::avx2, DecodePath::avx512};
+#define QUELDORA_PATH_ENUM(name, needs, scans) name,
+enum class DecodePath { QUELDORA_DECODE_PATHS(QUELDORA_PATH_ENUM) };
+#undef QUELDORA_PATH_ENUM
+
+#define QUELDORA_PATH_LIST(name, needs, scans) DecodePath::name,
+// Every path, in the rows' order.
+constexpr DecodePath kDecodePaths[] = {QUELDORA_DECODE_PATHS(QUELDORA_PATH_LIST)};
+#undef QUELDORA_PATH_LIST
+
+// Whether a processor with these features can run path (in this build).
+bool decode_path_available_on(const CpuFeatures& cpu, DecodePath path);
+
+// The fastest path a processor with these features can run.
+DecodePath decode_path_best_on(const CpuFeatures& cpu);
 
 // Whether this build and processor can run path.
 bool decode_path_available(DecodePath path);
 
-// The path decode_percent_into takes on this processor: the best one available.
-DecodePath decode_path_chosen();
+// The fastest path this processor can run: the one decode_percent_into takes unless
+// decode_path_select puts it on another.
+DecodePath decode_path_best();
 
-// The path's name: "portable", "sse2", "ssse3", "avx2" or "avx512".
+// The path's name, as its row gives it: "portable", "sse2" and so on.
 const char* decode_path_name(DecodePath path);
+
+// The text scans that go with path.
+TextScans decode_path_scans(DecodePath path);
 
 // The path named `name`, in any case of ASCII letters, in *path. False for any other text.
 bool decode_path_named(std::string_view name, DecodePath* path);

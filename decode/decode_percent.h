@@ -57,17 +57,13 @@ struct Cursor {
     char* o;
 };
 
-// A decoding path: decodes from `from` to the end of the job's input.
+// A decoding path's kernel: decodes from `from` to the end of the job's input.
 typedef DecodeResult (*DecodePathFn)(Cursor from, const Job& job);
 
-// The path decode_percent_into takes, once chosen: by decode_path_select, or else by the
-// first decoding (racing first calls choose the same).
+// The kernel decode_percent_into runs: until a path is chosen (by decode_path_select, or
+// else by the first decoding), one that chooses the best path, puts it here and runs it
+// (racing first calls choose the same).
 extern std::atomic<DecodePathFn> chosen_path;
-
-// decode_percent_into when no path is chosen yet, or out_size is smaller than input:
-// chooses the path, or refuses.
-DecodeResult decode_first_or_refuse(std::string_view input, std::string_view space_text, char* out,
-                                    std::size_t out_size);
 
 }  // namespace detail
 
@@ -84,10 +80,8 @@ DecodeResult decode_first_or_refuse(std::string_view input, std::string_view spa
 // Inline, so that a caller pays one load and one call for the path chosen.
 inline DecodeResult decode_percent_into(std::string_view input, std::string_view space_text,
                                         char* out, std::size_t out_size) {
+    if (out_size < input.size()) return DecodeResult{DecodeStatus::no_room, 0, {}};
     const detail::DecodePathFn path = detail::chosen_path.load(std::memory_order_relaxed);
-    if (path == nullptr || out_size < input.size()) {
-        return detail::decode_first_or_refuse(input, space_text, out, out_size);
-    }
     return path(detail::Cursor{input.data(), out},
                 detail::Job{input.data() + input.size(), out, out + out_size, space_text});
 }

@@ -1,11 +1,14 @@
-// What every decoding path shares: the hex table, the outcomes, and the one-escape step
-// that the word and vector loops hand each escape they don't decode themselves.
+// What every decoding path's kernel shares: the hex table, the outcome of a decoding, and the
+// one-escape step that the word and vector loops hand each escape they don't decode
+// themselves. A vector kernel hands decode_escape any escape it does not decode itself, so an
+// escape it wrongly takes for malformed still comes out right, only slower.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
 #include "decode/copy_bytes.h"
+#include "decode/decode_kernels.h"
 #include "decode/decode_percent.h"
 
 namespace queldora {
@@ -78,18 +81,6 @@ inline bool decode_escape(const char*& p, char*& o, const Job& job, DecodeResult
     p += 3;
     return true;
 }
-
-// The paths, one file each. Each decodes from `from` to the end of the job's input. A
-// vector path hands decode_escape any escape it does not decode itself, so an escape it
-// wrongly takes for malformed still comes out right, only slower.
-DecodeResult decode_portable(Cursor from, const Job& job);
-#if defined(__i386__) || defined(__x86_64__)
-#define QUELDORA_X86 1
-DecodeResult decode_sse2(Cursor from, const Job& job);
-DecodeResult decode_ssse3(Cursor from, const Job& job);
-DecodeResult decode_avx2(Cursor from, const Job& job);
-DecodeResult decode_avx512(Cursor from, const Job& job);
-#endif
 
 }  // namespace detail
 }  // namespace queldora

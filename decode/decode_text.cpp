@@ -13,7 +13,7 @@ std::string failure_message(std::string_view bad) {
     return std::string(message, write_failure_message(bad, message));
 }
 
-DecodeOutcome decode_percent(std::string_view input, std::string_view space_text) {
+DecodedText decode_percent(std::string_view input, std::string_view space_text) {
     std::size_t bound = 0;
     std::string text;
     if (!decode_bound(input, space_text, &bound) || bound > text.max_size()) {
@@ -21,9 +21,9 @@ DecodeOutcome decode_percent(std::string_view input, std::string_view space_text
     }
     text.resize(bound);
     const DecodeResult result = decode_percent_into(input, space_text, text.data(), text.size());
-    if (result.status != DecodeStatus::ok) return DecodeOutcome{false, failure_message(result.bad)};
+    if (result.status != DecodeStatus::ok) return DecodedText{false, failure_message(result.bad)};
     text.resize(result.size);
-    return DecodeOutcome{true, std::move(text)};
+    return DecodedText{true, std::move(text)};
 }
 
 }  // namespace queldora

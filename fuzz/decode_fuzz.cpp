@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(text + space_size, size - 1 - space_size);
 
     const reference::Outcome want = reference::decode(input, space_text);
-    const queldora::DecodeOutcome got = queldora::decode_percent(input, space_text);
+    const queldora::DecodedText got = queldora::decode_percent(input, space_text);
     if (got.ok != want.ok || got.text != want.text) std::abort();
 
     std::size_t bound = 0;

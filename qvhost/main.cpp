@@ -41,7 +41,7 @@ std::string explain_missing_result(const std::map<std::string, std::string>& ite
         if (!item.empty()) input = item;
     }
     try {
-        const queldora::DecodeOutcome outcome = queldora::decode_percent(input, space_text);
+        const queldora::DecodedText outcome = queldora::decode_percent(input, space_text);
         if (!outcome.ok) return outcome.text;
     } catch (const std::exception&) {
         return "the decoded text is too large";

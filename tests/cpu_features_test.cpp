@@ -137,7 +137,7 @@ TEST(DecodePaths, TheChosenPathIsTheBestAvailable) {
     for (const DecodePath path : queldora::kDecodePaths) {
         if (queldora::decode_path_available(path)) best = path;
     }
-    EXPECT_EQ(queldora::decode_path_chosen(), best);
+    EXPECT_EQ(queldora::decode_path_best(), best);
     EXPECT_TRUE(queldora::decode_path_available(DecodePath::portable));
 #if defined(__x86_64__)
     EXPECT_TRUE(queldora::decode_path_available(DecodePath::sse2)) << "every x86-64 has SSE2";
@@ -149,7 +149,7 @@ TEST(DecodePaths, TheChosenPathIsTheBestAvailable) {
 TEST(DecodePaths, TheChosenPathIsTheOneTheProcessorCallsFor) {
     const char* const expected = std::getenv("QUELDORA_EXPECTED_DECODE_PATH");
     if (expected == nullptr) GTEST_SKIP() << "QUELDORA_EXPECTED_DECODE_PATH names no path";
-    EXPECT_STREQ(decode_path_name(queldora::decode_path_chosen()), expected);
+    EXPECT_STREQ(decode_path_name(queldora::decode_path_best()), expected);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(DecodePathSelect, PutsTheDecoderOnEveryPathTheProcessorHas) {
     for (const DecodePath path : queldora::kDecodePaths) {
         const char* const name = queldora::decode_path_name(path);
         const DecodePath expected =
-            queldora::decode_path_available(path) ? path : queldora::decode_path_chosen();
+            queldora::decode_path_available(path) ? path : queldora::decode_path_best();
         EXPECT_EQ(queldora::decode_path_select(name), expected) << name;
         EXPECT_EQ(queldora::decode_path_in_use(), expected) << name;
         // The decoder still decodes, whatever the path.
@@ -82,9 +82,9 @@ TEST_F(DecodePathSelect, PutsTheDecoderOnEveryPathTheProcessorHas) {
 TEST_F(DecodePathSelect, AnyOtherTextLeavesTheBestPath) {
     for (const std::string_view text : {""sv, "fastest"sv, "sse"sv, "avx512 "sv, "\0avx512"sv}) {
         queldora::decode_path_select("portable");
-        EXPECT_EQ(queldora::decode_path_select(text), queldora::decode_path_chosen())
+        EXPECT_EQ(queldora::decode_path_select(text), queldora::decode_path_best())
             << testing::PrintToString(std::string(text));
-        EXPECT_EQ(queldora::decode_path_in_use(), queldora::decode_path_chosen());
+        EXPECT_EQ(queldora::decode_path_in_use(), queldora::decode_path_best());
     }
 }
 

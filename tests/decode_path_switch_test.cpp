@@ -145,7 +145,7 @@ TEST_P(DecodePathSwitch, TheDllDecodesOnThePathNamedIfTheProcessorHasItElseTheBe
 
     const DecodePath expected = GetParam().names && queldora::decode_path_available(GetParam().path)
                                     ? GetParam().path
-                                    : queldora::decode_path_chosen();
+                                    : queldora::decode_path_best();
     ASSERT_FALSE(entered.empty()) << "un20 entered no path";
     EXPECT_EQ(decode_path_name(entered.front()), std::string(decode_path_name(expected)));
     EXPECT_EQ(lines, Lines{"result=My Song - Caf\xC3\xA9 (live)!.mp3"});

@@ -30,7 +30,7 @@ class DecodeOk : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeOk, GivesExpectedBytes) {
     const DecodeCase& c = GetParam();
-    const queldora::DecodeOutcome outcome = decode_percent(c.input, c.space_text);
+    const queldora::DecodedText outcome = decode_percent(c.input, c.space_text);
     ASSERT_TRUE(outcome.ok) << outcome.text;
     EXPECT_EQ(outcome.text, c.expected);
 }
@@ -110,7 +110,7 @@ class DecodeFails : public testing::TestWithParam<FailCase> {};
 
 TEST_P(DecodeFails, ReportsTheBytesAfterThePercent) {
     const FailCase& c = GetParam();
-    const queldora::DecodeOutcome outcome = decode_percent(c.input, " ");
+    const queldora::DecodedText outcome = decode_percent(c.input, " ");
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.text, c.message);
     for (const queldora::DecodePath path : available_paths()) {

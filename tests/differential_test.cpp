@@ -55,7 +55,7 @@ private:
 // input ends where its allocation does, and its output has exactly the room it needs.
 void expect_same(const std::string& input, const std::string& space_text) {
     const reference::Outcome want = reference::decode(input, space_text);
-    const queldora::DecodeOutcome got = queldora::decode_percent(input, space_text);
+    const queldora::DecodedText got = queldora::decode_percent(input, space_text);
     ASSERT_EQ(got.ok, want.ok) << testing::PrintToString(input);
     ASSERT_EQ(got.text, want.text) << testing::PrintToString(input);
     std::size_t bound = 0;

@@ -49,7 +49,7 @@ TEST_P(StartLibraryPath, DecodesOnTheNamedPathWhereThisProcessorHasItElseTheBest
     const PathCase& c = GetParam();
     const DecodePath expected = c.names_a_path && queldora::decode_path_available(c.path)
                                     ? c.path
-                                    : queldora::decode_path_chosen();
+                                    : queldora::decode_path_best();
     // Another path before, so that the start is seen to change it.
     queldora::decode_path_select(expected == DecodePath::portable ? "" : "portable");
     set_environment(kSetting, c.set ? c.value.c_str() : nullptr);
@@ -100,7 +100,7 @@ TEST_F(StartLibrary, ReadsTheSettingOnlyThen) {
     EXPECT_EQ(queldora::decode_path_in_use(), DecodePath::portable);
     set_environment(kSetting, nullptr);
     queldora::start_library();
-    EXPECT_EQ(queldora::decode_path_in_use(), queldora::decode_path_chosen());
+    EXPECT_EQ(queldora::decode_path_in_use(), queldora::decode_path_best());
 }
 
 }  // namespace
