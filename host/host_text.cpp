@@ -1,5 +1,5 @@
-// text_length, find_byte and copy_text: sixteen bytes at a time with SSE2 where the
-// processor has it, else the C runtime's strlen, memchr and memcpy.
+// text_length, find_byte and copy_text: sixteen bytes at a time with SSE2 when the decoding
+// path's scans are those, else the C runtime's strlen, memchr and memcpy.
 #include "host/host_text.h"
 
 #include <atomic>
@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "decode/copy_bytes.h"
-#include "decode/cpu_features.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
@@ -128,58 +127,47 @@ QUELDORA_SCAN std::size_t copy_sse2(const char* text, char* out, std::size_t roo
 }
 #endif
 
-#if defined(__i386__) && !defined(__SSE2__)
-// Whether the processor has SSE2: 1 or 0 once asked, -1 before; racing first calls agree.
-std::atomic<int> sse2_known{-1};
+// Whether the scans are SSE2's: 1 or 0 once chosen, -1 before; racing first calls agree.
+std::atomic<int> sse2_scans{-1};
 
-bool has_sse2() {
-    int known = sse2_known.load(std::memory_order_relaxed);
-    if (known < 0) {
-        known = detect_cpu_features().sse2 ? 1 : 0;
-        sse2_known.store(known, std::memory_order_relaxed);
+inline bool scans_sse2() {
+    int chosen = sse2_scans.load(std::memory_order_relaxed);
+    if (chosen < 0) {
+        chosen = decode_path_scans(decode_path_best()) == TextScans::sse2 ? 1 : 0;
+        sse2_scans.store(chosen, std::memory_order_relaxed);
     }
-    return known != 0;
+    return chosen != 0;
 }
-#endif
 
 }  // namespace
 
+void use_text_scans(TextScans scans) {
+    sse2_scans.store(scans == TextScans::sse2 ? 1 : 0, std::memory_order_relaxed);
+}
+
 std::size_t text_length(const char* text) {
-#if defined(__SSE2__)
-    // Every processor this build runs on has SSE2.
-    return length_sse2(text);
-#else
-#if defined(__i386__)
-    if (has_sse2()) return length_sse2(text);
+#if defined(__i386__) || defined(__x86_64__)
+    if (scans_sse2()) return length_sse2(text);
 #endif
     return std::strlen(text);
-#endif
 }
 
 std::size_t find_byte(const char* bytes, std::size_t size, char byte) {
-#if defined(__SSE2__)
-    return find_sse2(bytes, size, byte);
-#else
-#if defined(__i386__)
-    if (has_sse2()) return find_sse2(bytes, size, byte);
+#if defined(__i386__) || defined(__x86_64__)
+    if (scans_sse2()) return find_sse2(bytes, size, byte);
 #endif
     const void* const hit = std::memchr(bytes, byte, size);
     return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes) : size;
-#endif
 }
 
 std::size_t copy_text(const char* text, char* out, std::size_t room) {
-#if defined(__SSE2__)
-    return copy_sse2(text, out, room);
-#else
-#if defined(__i386__)
-    if (has_sse2()) return copy_sse2(text, out, room);
+#if defined(__i386__) || defined(__x86_64__)
+    if (scans_sse2()) return copy_sse2(text, out, room);
 #endif
     const std::size_t length = std::strlen(text);
     if (!copy_fits(length, room)) return room;
     std::memcpy(out, text, length + 1);
     return length;
-#endif
 }
 
 }  // namespace queldora

@@ -5,7 +5,14 @@
 
 #include <cstddef>
 
+#include "decode/decode_paths.h"
+
 namespace queldora {
+
+// Puts text_length, find_byte and copy_text on scans, which the processor must have: the
+// library's start gives them those of its decoding path. Until a call of this they take those
+// of the best path this processor has.
+void use_text_scans(TextScans scans);
 
 // The number of bytes before the first NUL at text, as strlen gives.
 std::size_t text_length(const char* text);

@@ -1,4 +1,5 @@
-// The library's start: the first-call flag, and the decoding path a user may pick.
+// The library's start: the first-call flag, and the decoding path a user may pick, with
+// its text scans.
 #include "queldora/startup.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 
 #include "decode/decode_paths.h"
 #include "host/host_table.h"
+#include "host/host_text.h"
 #include "host/platform.h"
 
 namespace queldora {
@@ -18,7 +20,7 @@ void start_library() {
     std::string_view name(value, platform_setting("QUELDORA_DECODE_PATH", value, sizeof value));
     name.remove_prefix(std::min(name.find_first_not_of(" \t"), name.size()));
     name.remove_suffix(name.size() - (name.find_last_not_of(" \t") + 1));
-    decode_path_select(name);
+    use_text_scans(decode_path_scans(decode_path_select(name)));
 }
 
 }  // namespace queldora
