@@ -13,7 +13,8 @@
 namespace queldora {
 namespace detail {
 
-#define QUELDORA_PATH_KERNEL(name, needs, scans) DecodeResult decode_##name(Cursor from, const Job& job);
+#define QUELDORA_PATH_KERNEL(name, needs, scans) \
+    DecodeResult decode_##name(Cursor from, const Job& job);
 QUELDORA_DECODE_PATHS(QUELDORA_PATH_KERNEL)
 #undef QUELDORA_PATH_KERNEL
 

@@ -12,11 +12,11 @@
 // decode_NAME, in decode_NAME.cpp), what it needs of the processor, and the text scans that go
 // with it. Each gives exactly the same results; they differ only in the instructions used.
 // Everything else about the paths is drawn from these rows.
-#define QUELDORA_DECODE_PATHS(ROW)                                              \
-    ROW(portable, kNeedsNothing, TextScans::bytewise)                           \
-    ROW(sse2, kNeedsSse2, TextScans::sse2)                                      \
-    ROW(ssse3, kNeedsSse2 | kNeedsSsse3, TextScans::sse2)                       \
-    ROW(avx2, kNeedsSse2 | kNeedsSsse3 | kNeedsAvx2, TextScans::sse2)           \
+#define QUELDORA_DECODE_PATHS(ROW)                                    \
+    ROW(portable, kNeedsNothing, TextScans::bytewise)                 \
+    ROW(sse2, kNeedsSse2, TextScans::sse2)                            \
+    ROW(ssse3, kNeedsSse2 | kNeedsSsse3, TextScans::sse2)             \
+    ROW(avx2, kNeedsSse2 | kNeedsSsse3 | kNeedsAvx2, TextScans::sse2) \
     ROW(avx512, kNeedsSse2 | kNeedsSsse3 | kNeedsAvx512, TextScans::sse2)
 
 namespace queldora {
