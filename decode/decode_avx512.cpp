@@ -4,14 +4,19 @@
 #include "decode/decode_steps.h"
 
 #if defined(QUELDORA_X86)
+#if defined(QUELDORA_AVX512_EMULATION)
+// A build for tests, over an emulation of the instructions that runs on any x86-64.
+#include "avx512_emulation.h"
+#define QUELDORA_AVX512
+#else
 #include <immintrin.h>
+#define QUELDORA_AVX512 \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi,bmi2,popcnt")))
+#endif
 
 namespace queldora {
 namespace detail {
 namespace {
-
-#define QUELDORA_AVX512 \
-    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi,bmi2,popcnt")))
 
 QUELDORA_AVX512 inline __m256i bytes(char c) { return _mm256_set1_epi8(c); }
 
@@ -37,7 +42,7 @@ QUELDORA_AVX512 inline __m256i hex_digits(__m256i text, __mmask32* valid) {
 // bytes written at o, or -1, having written nothing, when an escape needs decode_escape
 // (one malformed or cut short by the end, or a "%20" that a space text of other than one
 // byte replaces).
-QUELDORA_AVX512 inline int decode_short(const char* p, std::size_t length, char* o,
+QUELDORA_AVX512 inline int try_one_block(const char* p, std::size_t length, char* o,
                                         std::string_view space_text) {
     const __mmask32 lanes = first_lanes(length);
     const __m256i block = _mm256_maskz_loadu_epi8(lanes, p);
@@ -64,7 +69,7 @@ QUELDORA_AVX512 inline int decode_short(const char* p, std::size_t length, char*
 }
 
 // Decodes the input block by block: any input, from any cursor.
-QUELDORA_AVX512 __attribute__((noinline)) DecodeResult decode_blocks(Cursor from, const Job& job) {
+QUELDORA_AVX512 __attribute__((noinline)) DecodeResult decode_masked_blocks(Cursor from, const Job& job) {
     const char* p = from.p;
     char* o = from.o;
     const char* const end = job.end;
@@ -161,10 +166,10 @@ QUELDORA_AVX512 __attribute__((noinline)) DecodeResult decode_blocks(Cursor from
 QUELDORA_AVX512 DecodeResult decode_avx512(Cursor from, const Job& job) {
     const std::size_t length = static_cast<std::size_t>(job.end - from.p);
     if (length != 0 && length <= 32) {
-        const int count = decode_short(from.p, length, from.o, job.space);
+        const int count = try_one_block(from.p, length, from.o, job.space);
         if (count >= 0) return decoded(job, from.o + count);
     }
-    return decode_blocks(from, job);
+    return decode_masked_blocks(from, job);
 }
 
 }  // namespace detail

@@ -34,7 +34,7 @@ need_packages() {
         "${missing[@]}" >/dev/null
 }
 
-BUILD_PACKAGES=(cmake make g++ binutils googletest)
+BUILD_PACKAGES=(cmake make g++ binutils googletest libsimde-dev)
 RELEASE_PACKAGES=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 zip)
 WINDOWS_PACKAGES=("${RELEASE_PACKAGES[@]}" wine wine32:i386)
 BENCH_PACKAGES=(libcurl4-openssl-dev libboost-url1.81-dev)
