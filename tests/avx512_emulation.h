@@ -84,7 +84,9 @@ inline unsigned bzhi_u32(unsigned x, unsigned n) {
     return n >= 32 ? x : x & ((1u << n) - 1);
 }
 
-inline unsigned tzcnt_u32(unsigned x) { return x == 0 ? 32 : static_cast<unsigned>(__builtin_ctz(x)); }
+inline unsigned tzcnt_u32(unsigned x) {
+    return x == 0 ? 32 : static_cast<unsigned>(__builtin_ctz(x));
+}
 
 inline int popcnt_u32(unsigned x) { return __builtin_popcount(x); }
 

@@ -1,6 +1,7 @@
-// Which decoding path the real DLL takes when QUELDORA_DECODE_PATH names one: a breakpoint
-// on the entry of each path's function, found through the DLL's link map, shows the path a
-// un20 call decodes on.
+// Which decoding path the real DLL takes for each value of QUELDORA_DECODE_PATH: one un20
+// call is run an instruction at a time, every instruction it runs inside the DLL recorded,
+// and those instructions, looked up in the DLL's disassembly, show the path. On portable
+// none may touch a vector register: not in the decoder, the text scans or the copies.
 #include <gtest/gtest.h>
 
 #define WIN32_LEAN_AND_MEAN
@@ -9,9 +10,9 @@
 #include <cctype>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <map>
-#include <sstream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,47 +25,52 @@ namespace {
 
 using queldora::DecodePath;
 
-// Where each path's function lies in the DLL, as offsets from its start, read from the
-// link map beside it ("0x6fe44620  queldora::detail::decode_ssse3(...)").
-std::map<DecodePath, std::uintptr_t> path_offsets(std::string* error) {
-    std::ifstream map(module_path("queldora.map"));
-    if (!map) {
-        *error = "no queldora.map beside the test";
+// The DLL's instructions by their offset from its start, read from the disassembly that the
+// build writes beside the test: objdump's ImageBase line, then its listing of the code.
+std::map<std::uintptr_t, std::string> dll_instructions(std::string* error) {
+    std::ifstream listing(module_path("queldora_code.txt"));
+    if (!listing) {
+        *error = "no queldora_code.txt beside the test";
         return {};
     }
-    std::map<DecodePath, std::uintptr_t> offsets;
-    std::uintptr_t image_base = 0;
+    const std::regex image_base("^ImageBase\\s+([0-9a-fA-F]+)\\s*$");
+    const std::regex instruction("^\\s*([0-9a-f]+):\\s+(\\S.*)$");
+    std::uintptr_t base = 0;
+    std::map<std::uintptr_t, std::string> instructions;
     std::string line;
-    while (std::getline(map, line)) {
-        std::istringstream fields(line);
-        std::string address, name;
-        if (!(fields >> address >> name) || address.rfind("0x", 0) != 0) continue;
-        const std::uintptr_t value = std::stoul(address, nullptr, 16);
-        if (name == "__image_base__") image_base = value;
-        for (const DecodePath path : queldora::kDecodePaths) {
-            const std::string wanted = std::string("queldora::detail::decode_") +
-                                       decode_path_name(path) + "(queldora::detail::Cursor,";
-            if (name == wanted) offsets[path] = value;
+    std::smatch match;
+    while (std::getline(listing, line)) {
+        if (std::regex_match(line, match, image_base)) {
+            base = std::stoul(match[1], nullptr, 16);
+        } else if (std::regex_match(line, match, instruction)) {
+            instructions[std::stoul(match[1], nullptr, 16) - base] = match[2];
         }
     }
-    if (image_base == 0 || offsets.size() != std::size(queldora::kDecodePaths)) {
-        *error = "queldora.map names the image base and every path's function";
+    if (base == 0 || instructions.empty()) {
+        *error = "queldora_code.txt gives the image base and the code";
         return {};
     }
-    for (auto& entry : offsets) entry.second -= image_base;
-    return offsets;
+    return instructions;
 }
 
-// One-shot breakpoints: an int3 on an instruction's first byte, put back as it was, the
-// instruction run, at the first hit.
-struct Breakpoint {
-    unsigned char* address;
-    unsigned char original;
-    DecodePath path;
+// Single-stepping one call: each step inside the DLL is recorded and steps again; a step
+// that leaves it for a call out (to the host, or the C runtime) runs that call at full speed
+// to a breakpoint on the return address, from which stepping goes on; a return out of the
+// DLL ends it.
+struct Stepping {
+    std::uintptr_t begin = 0, end = 0;  // the DLL's image
+    std::vector<std::uintptr_t> offsets;
+    std::uintptr_t last = 0;
+    unsigned char* breakpoint = nullptr;
+    unsigned char original = 0;
+    bool on = false;
+
+    bool inside(std::uintptr_t address) const { return address >= begin && address < end; }
 };
 
-std::vector<Breakpoint> breakpoints;
-std::vector<DecodePath> hits;
+Stepping stepping;
+
+constexpr DWORD kTrapFlag = 0x100;
 
 void write_code_byte(unsigned char* address, unsigned char value) {
     DWORD protection = 0;
@@ -74,27 +80,58 @@ void write_code_byte(unsigned char* address, unsigned char value) {
     FlushInstructionCache(GetCurrentProcess(), address, 1);
 }
 
-LONG CALLBACK on_breakpoint(EXCEPTION_POINTERS* exception) {
-    if (exception->ExceptionRecord->ExceptionCode != EXCEPTION_BREAKPOINT) {
-        return EXCEPTION_CONTINUE_SEARCH;
-    }
-    auto* const at = static_cast<unsigned char*>(exception->ExceptionRecord->ExceptionAddress);
-    for (Breakpoint& breakpoint : breakpoints) {
-        if (breakpoint.address == at && *at == 0xCC) {
-            write_code_byte(at, breakpoint.original);
-            hits.push_back(breakpoint.path);
-            exception->ContextRecord->Eip = reinterpret_cast<DWORD>(at);  // run it again
-            return EXCEPTION_CONTINUE_EXECUTION;
-        }
-    }
-    return EXCEPTION_CONTINUE_SEARCH;
+void set_breakpoint(std::uintptr_t address) {
+    stepping.breakpoint = reinterpret_cast<unsigned char*>(address);
+    stepping.original = *stepping.breakpoint;
+    write_code_byte(stepping.breakpoint, 0xCC);
 }
 
-// The paths a un20 call through the plugin loaded with QUELDORA_DECODE_PATH=value entered,
-// in order (value null: unset), and the lines the host got.
-std::vector<DecodePath> paths_entered(const char* value,
-                                      const std::map<DecodePath, std::uintptr_t>& offsets,
-                                      const qvhost::CallbackModule& host, Lines* lines) {
+// Records the instruction at eip and has the processor stop after it.
+LONG step_on(CONTEXT* context) {
+    stepping.last = context->Eip;
+    stepping.offsets.push_back(context->Eip - stepping.begin);
+    context->EFlags |= kTrapFlag;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// Whether the instruction at address is a return (ret, ret n, or either with rep before).
+bool is_return(std::uintptr_t address) {
+    const unsigned char* code = reinterpret_cast<const unsigned char*>(address);
+    if (*code == 0xF3) ++code;
+    return *code == 0xC3 || *code == 0xC2;
+}
+
+LONG CALLBACK on_step(EXCEPTION_POINTERS* exception) {
+    const DWORD code = exception->ExceptionRecord->ExceptionCode;
+    CONTEXT* const context = exception->ContextRecord;
+    const auto at = reinterpret_cast<std::uintptr_t>(exception->ExceptionRecord->ExceptionAddress);
+    if (code == EXCEPTION_BREAKPOINT && stepping.breakpoint != nullptr &&
+        at == reinterpret_cast<std::uintptr_t>(stepping.breakpoint)) {
+        write_code_byte(stepping.breakpoint, stepping.original);
+        stepping.breakpoint = nullptr;
+        context->Eip = static_cast<DWORD>(at);  // run it now
+        return step_on(context);
+    }
+    if (code != EXCEPTION_SINGLE_STEP || !stepping.on) return EXCEPTION_CONTINUE_SEARCH;
+    if (stepping.inside(context->Eip)) return step_on(context);
+    if (is_return(stepping.last)) {
+        stepping.on = false;
+        return EXCEPTION_CONTINUE_EXECUTION;
+    }
+    // A call or jump out: it comes back to the return address on the stack.
+    const std::uintptr_t back = *reinterpret_cast<const std::uintptr_t*>(context->Esp);
+    if (stepping.inside(back)) {
+        set_breakpoint(back);
+    } else {
+        stepping.on = false;
+    }
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// The offsets of the instructions a un20 call ran inside the plugin loaded with
+// QUELDORA_DECODE_PATH=value (null: unset), and the lines the host got.
+std::vector<std::uintptr_t> instructions_run(const char* value, const qvhost::CallbackModule& host,
+                                             Lines* lines) {
     SetEnvironmentVariableA("QUELDORA_DECODE_PATH", value);
     HMODULE plugin = LoadLibraryA(module_path(QUELDORA_PLUGIN_FILE).c_str());
     SetEnvironmentVariableA("QUELDORA_DECODE_PATH", nullptr);
@@ -102,71 +139,109 @@ std::vector<DecodePath> paths_entered(const char* value,
     typedef void(WINAPI * entry_fn)(const char*);
     const auto un20 =
         reinterpret_cast<entry_fn>(reinterpret_cast<void*>(GetProcAddress(plugin, "un20")));
-    breakpoints.clear();
-    hits.clear();
-    for (const auto& entry : offsets) {
-        unsigned char* const address = reinterpret_cast<unsigned char*>(plugin) + entry.second;
-        breakpoints.push_back(Breakpoint{address, *address, entry.first});
-        write_code_byte(address, 0xCC);
-    }
+    const auto* const dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(plugin);
+    const auto* const nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        reinterpret_cast<const unsigned char*>(plugin) + dos->e_lfanew);
+    stepping = Stepping{};
+    stepping.begin = reinterpret_cast<std::uintptr_t>(plugin);
+    stepping.end = stepping.begin + nt->OptionalHeader.SizeOfImage;
     host.reset();
     host.set_item("*XVR FILE NAME", "My%20Song%20-%20Caf%C3%A9%20(live)%21.mp3");
+    PVOID handler = AddVectoredExceptionHandler(1, &on_step);
+    set_breakpoint(reinterpret_cast<std::uintptr_t>(un20));
+    stepping.on = true;
     un20(host.path().c_str());
+    stepping.on = false;
+    RemoveVectoredExceptionHandler(handler);
+    if (stepping.breakpoint != nullptr) write_code_byte(stepping.breakpoint, stepping.original);
     *lines = host.lines();
-    for (const Breakpoint& breakpoint : breakpoints) {
-        if (*breakpoint.address == 0xCC) write_code_byte(breakpoint.address, breakpoint.original);
-    }
-    breakpoints.clear();
     FreeLibrary(plugin);
-    return hits;
+    return stepping.offsets;
+}
+
+// What a run of instructions shows of its path: the widest kind of vector instruction among
+// them, each path's own: AVX-512's mask registers (or zmm, or vpcompressb), AVX2's ymm,
+// SSSE3's pshufb, SSE2's xmm; on portable none at all (nor MMX's).
+std::string path_shown(const std::vector<std::string>& run) {
+    const std::regex avx512("%zmm|%k[0-7]|vpcompressb");
+    bool ymm = false, pshufb = false, xmm = false, mmx = false;
+    for (const std::string& instruction : run) {
+        if (std::regex_search(instruction, avx512)) return "avx512";
+        ymm = ymm || instruction.find("%ymm") != std::string::npos;
+        pshufb = pshufb || instruction.find("pshufb") != std::string::npos;
+        xmm = xmm || instruction.find("%xmm") != std::string::npos;
+        mmx = mmx || instruction.find("%mm") != std::string::npos;
+    }
+    if (ymm) return "avx2";
+    if (pshufb) return "ssse3";
+    if (xmm) return "sse2";
+    return mmx ? "mmx" : "portable";
 }
 
 struct SwitchCase {
-    const char* value;  // null: not set
-    // The path it names, if any.
-    bool names;
-    DecodePath path;
+    std::string value;
+    bool unset;
+    const char* names;  // the path the value names, or null
 };
 
-void PrintTo(const SwitchCase& c, std::ostream* os) { *os << (c.value ? c.value : "(unset)"); }
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << (c.unset ? "(unset)" : testing::PrintToString(c.value));
+}
+
+// Every path's name, and in upper case; no value, an empty one and ones that name no path;
+// names with blanks and tabs around them, which don't count.
+std::vector<SwitchCase> switch_cases() {
+    std::vector<SwitchCase> cases;
+    for (const DecodePath path : queldora::kDecodePaths) {
+        const char* const name = decode_path_name(path);
+        std::string upper = name;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        cases.push_back({name, false, name});
+        cases.push_back({upper, false, name});
+    }
+    for (const char* other : {"", "fastest", "ssse3ssse3ssse3ssse3"}) {
+        cases.push_back({other, false, nullptr});
+    }
+    cases.push_back({"", true, nullptr});
+    cases.push_back({"sse2 ", false, "sse2"});
+    cases.push_back({"\tportable  ", false, "portable"});
+    return cases;
+}
 
 class DecodePathSwitch : public testing::TestWithParam<SwitchCase> {};
 
 TEST_P(DecodePathSwitch, TheDllDecodesOnThePathNamedIfTheProcessorHasItElseTheBest) {
     std::string error;
-    const std::map<DecodePath, std::uintptr_t> offsets = path_offsets(&error);
-    ASSERT_FALSE(offsets.empty()) << error;
+    static const std::map<std::uintptr_t, std::string> code = dll_instructions(&error);
+    ASSERT_FALSE(code.empty()) << error;
     qvhost::CallbackModule host;
     open_test_module(&host, QVCALLBACKS_FILE);
-    PVOID handler = AddVectoredExceptionHandler(1, &on_breakpoint);
     Lines lines;
-    const std::vector<DecodePath> entered = paths_entered(GetParam().value, offsets, host, &lines);
-    RemoveVectoredExceptionHandler(handler);
+    const std::vector<std::uintptr_t> offsets =
+        instructions_run(GetParam().unset ? nullptr : GetParam().value.c_str(), host, &lines);
+    ASSERT_FALSE(offsets.empty()) << "un20 ran nothing in the DLL";
+    std::vector<std::string> run;
+    for (const std::uintptr_t offset : offsets) {
+        const auto found = code.find(offset);
+        ASSERT_NE(found, code.end()) << "no instruction at offset " << offset;
+        run.push_back(found->second);
+    }
 
-    const DecodePath expected = GetParam().names && queldora::decode_path_available(GetParam().path)
-                                    ? GetParam().path
+    DecodePath named = DecodePath::portable;
+    const DecodePath expected = GetParam().names != nullptr &&
+                                        queldora::decode_path_named(GetParam().names, &named) &&
+                                        queldora::decode_path_available(named)
+                                    ? named
                                     : queldora::decode_path_best();
-    ASSERT_FALSE(entered.empty()) << "un20 entered no path";
-    EXPECT_EQ(decode_path_name(entered.front()), std::string(decode_path_name(expected)));
+    EXPECT_EQ(path_shown(run), decode_path_name(expected)) << run.size() << " instructions run";
     EXPECT_EQ(lines, Lines{"result=My Song - Caf\xC3\xA9 (live)!.mp3"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, DecodePathSwitch,
-                         testing::Values(SwitchCase{"portable", true, DecodePath::portable},
-                                         SwitchCase{"sse2", true, DecodePath::sse2},
-                                         SwitchCase{"SSSE3", true, DecodePath::ssse3},
-                                         SwitchCase{"avx2", true, DecodePath::avx2},
-                                         SwitchCase{"avx512", true, DecodePath::avx512},
-                                         SwitchCase{nullptr, false, {}}, SwitchCase{"", false, {}},
-                                         SwitchCase{"fastest", false, {}},
-                                         SwitchCase{"ssse3ssse3ssse3ssse3", false, {}},
-                                         // Blanks and tabs around the name don't count.
-                                         SwitchCase{"sse2 ", true, DecodePath::sse2},
-                                         SwitchCase{"\tportable  ", true, DecodePath::portable}),
+INSTANTIATE_TEST_SUITE_P(Values, DecodePathSwitch, testing::ValuesIn(switch_cases()),
                          [](const testing::TestParamInfo<SwitchCase>& p) {
-                             std::string name = p.param.value == nullptr ? "unset"
-                                                : *p.param.value == '\0' ? "empty"
-                                                                         : p.param.value;
+                             std::string name = p.param.unset           ? "unset"
+                                                : p.param.value.empty() ? "empty"
+                                                                        : p.param.value;
                              for (char& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              }
