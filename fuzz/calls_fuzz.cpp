@@ -87,8 +87,8 @@ struct Model {
         if (space_text.empty()) space_text = " ";
         if (input.empty()) input = "*XVR FILE NAME";
         if (input[0] == '*' && !item(host, input).empty()) input = item(host, input);
-        const reference::Outcome outcome = reference::decode(input, space_text);
-        if (!outcome.ok) return;
+        const Decoding outcome = reference::decode(input, space_text);
+        if (!outcome.ok()) return;
         const std::string line = "result=" + outcome.text;
         host.expected.push_back(line.substr(0, line.find('\0')));
     }

@@ -19,17 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view space_text(text, space_size);
     const std::string_view input(text + space_size, size - 1 - space_size);
 
-    const reference::Outcome want = reference::decode(input, space_text);
+    const Decoding want = reference::decode(input, space_text);
     const queldora::DecodedText got = queldora::decode_percent(input, space_text);
-    if (got.ok != want.ok || got.text != want.text) std::abort();
+    if (got.ok != want.ok() || got.text != reference::whole_text(want)) {
+        std::abort();
+    }
 
     std::size_t bound = 0;
     if (!queldora::decode_bound(input, space_text, &bound)) std::abort();
-    const PathOutcome expected = want.ok
-                                     ? PathOutcome{queldora::DecodeStatus::ok, want.text}
-                                     : PathOutcome{queldora::DecodeStatus::bad_escape, want.bad};
     for (const queldora::DecodePath path : available_paths()) {
-        if (!(decode_on(path, input, space_text, bound) == expected)) std::abort();
+        if (!(decode_on(path, input, space_text, bound) == want)) std::abort();
     }
     return 0;
 }

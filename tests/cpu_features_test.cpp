@@ -1,5 +1,5 @@
 // The processor features the decoder reads with cpuid, against the compiler's own reading,
-// and the decoding path chosen from them.
+// and the decoding paths they allow.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +10,8 @@
 #include "decode_paths_support.h"
 
 namespace {
+
+using queldora::DecodePath;
 
 #if defined(__i386__) || defined(__x86_64__)
 TEST(CpuFeatures, AgreeWithTheCompilersOwnDetection) {
@@ -131,13 +133,55 @@ INSTANTIATE_TEST_SUITE_P(Reports, CpuReports, testing::ValuesIn(kReportCases),
                              return std::string(p.param.name);
                          });
 
-TEST(DecodePaths, TheChosenPathIsTheBestAvailable) {
-    using queldora::DecodePath;
-    DecodePath best = DecodePath::portable;
+#if defined(__i386__) || defined(__x86_64__)
+// Which paths a processor with these features can run, and the best of them: each path
+// needs the features of the ones before it but AVX2, which AVX-512's does without.
+struct PathsCase {
+    const char* name;
+    queldora::CpuFeatures cpu;
+    const char* available;  // the names, in the table's order
+    DecodePath best;
+};
+
+void PrintTo(const PathsCase& c, std::ostream* os) { *os << c.name; }
+
+class PathsOnFeatures : public testing::TestWithParam<PathsCase> {};
+
+TEST_P(PathsOnFeatures, AreThoseWhoseNeedsItMeets) {
+    const PathsCase& c = GetParam();
+    std::string available;
     for (const DecodePath path : queldora::kDecodePaths) {
-        if (queldora::decode_path_available(path)) best = path;
+        if (!queldora::decode_path_available_on(c.cpu, path)) continue;
+        available += (available.empty() ? "" : " ") + std::string(decode_path_name(path));
     }
-    EXPECT_EQ(queldora::decode_path_best(), best);
+    EXPECT_EQ(available, c.available);
+    EXPECT_EQ(queldora::decode_path_best_on(c.cpu), c.best);
+}
+
+const PathsCase kPathsCases[] = {
+    {"nothing", {false, false, false, false}, "portable", DecodePath::portable},
+    {"sse2", {true, false, false, false}, "portable sse2", DecodePath::sse2},
+    {"ssse3_without_sse2", {false, true, false, false}, "portable", DecodePath::portable},
+    {"ssse3", {true, true, false, false}, "portable sse2 ssse3", DecodePath::ssse3},
+    {"avx2", {true, true, true, false}, "portable sse2 ssse3 avx2", DecodePath::avx2},
+    {"avx2_without_ssse3", {true, false, true, false}, "portable sse2", DecodePath::sse2},
+    {"avx512_without_avx2",
+     {true, true, false, true},
+     "portable sse2 ssse3 avx512",
+     DecodePath::avx512},
+    {"avx512_without_ssse3", {true, false, true, true}, "portable sse2", DecodePath::sse2},
+    {"avx512_without_sse2", {false, true, true, true}, "portable", DecodePath::portable},
+    {"everything", {true, true, true, true}, "portable sse2 ssse3 avx2 avx512", DecodePath::avx512},
+};
+
+INSTANTIATE_TEST_SUITE_P(Features, PathsOnFeatures, testing::ValuesIn(kPathsCases),
+                         [](const testing::TestParamInfo<PathsCase>& p) {
+                             return std::string(p.param.name);
+                         });
+#endif
+
+TEST(DecodePaths, TheBestIsAvailableAndPortableAlwaysIs) {
+    EXPECT_TRUE(queldora::decode_path_available(queldora::decode_path_best()));
     EXPECT_TRUE(queldora::decode_path_available(DecodePath::portable));
 #if defined(__x86_64__)
     EXPECT_TRUE(queldora::decode_path_available(DecodePath::sse2)) << "every x86-64 has SSE2";

@@ -5,12 +5,12 @@
 
 #include <cstring>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "decode/decode_paths.h"
+#include "decoding.h"
 
 using queldora::decode_path_name;
 
@@ -38,31 +38,6 @@ private:
     std::size_t size_;
 };
 
-// What decode_percent_into gave: the status, and the decoded bytes or a failure's bad bytes.
-struct PathOutcome {
-    queldora::DecodeStatus status;
-    std::string text;
-
-    bool operator==(const PathOutcome& other) const {
-        return status == other.status && text == other.text;
-    }
-};
-
-inline std::ostream& operator<<(std::ostream& os, const PathOutcome& outcome) {
-    static const char* const kNames[] = {"ok", "bad_escape", "no_room"};
-    os << kNames[static_cast<int>(outcome.status)] << " \"";
-    for (const char c : outcome.text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-            os << c;
-        } else {
-            static const char kHex[] = "0123456789ABCDEF";
-            os << "\\x" << kHex[byte >> 4] << kHex[byte & 0xF];
-        }
-    }
-    return os << "\"";
-}
-
 // Guard bytes after the output, so that a write past out_size shows in any build.
 constexpr std::size_t kGuardSize = 64;
 constexpr char kGuard = '\x5A';
@@ -70,8 +45,8 @@ constexpr char kGuard = '\x5A';
 // decode_percent_into on path, with input and space_text each in an allocation of exactly
 // its size and out_size bytes of output. A write past the output gives status no_room and
 // the text "wrote past the output".
-inline PathOutcome decode_on(queldora::DecodePath path, std::string_view input,
-                             std::string_view space_text, std::size_t out_size) {
+inline Decoding decode_on(queldora::DecodePath path, std::string_view input,
+                          std::string_view space_text, std::size_t out_size) {
     const ExactText exact_input(input);
     const ExactText exact_space(space_text);
     std::unique_ptr<char[]> out(new char[out_size + kGuardSize]);
@@ -80,21 +55,21 @@ inline PathOutcome decode_on(queldora::DecodePath path, std::string_view input,
         path, exact_input.view(), exact_space.view(), out.get(), out_size);
     for (std::size_t i = 0; i < kGuardSize; ++i) {
         if (out[out_size + i] != kGuard) {
-            return PathOutcome{queldora::DecodeStatus::no_room, "wrote past the output"};
+            return Decoding{queldora::DecodeStatus::no_room, "wrote past the output"};
         }
     }
     if (result.status == queldora::DecodeStatus::ok) {
-        if (result.size > out_size) return PathOutcome{result.status, "size past the output"};
-        return PathOutcome{result.status, std::string(out.get(), result.size)};
+        if (result.size > out_size) return Decoding{result.status, "size past the output"};
+        return Decoding{result.status, std::string(out.get(), result.size)};
     }
-    return PathOutcome{result.status, std::string(result.bad)};
+    return Decoding{result.status, std::string(result.bad)};
 }
 
 // decode_percent_into on path in place: input copied kInPlaceGap bytes into a buffer of
 // exactly that many bytes more than input, and decoded to the buffer's start with room for
 // as many bytes as the input has, as un20 does.
-inline PathOutcome decode_in_place_on(queldora::DecodePath path, std::string_view input,
-                                      std::string_view space_text) {
+inline Decoding decode_in_place_on(queldora::DecodePath path, std::string_view input,
+                                   std::string_view space_text) {
     const std::size_t size = queldora::kInPlaceGap + input.size();
     std::unique_ptr<char[]> buffer(new char[size]);
     if (!input.empty())
@@ -103,10 +78,10 @@ inline PathOutcome decode_in_place_on(queldora::DecodePath path, std::string_vie
         path, std::string_view(buffer.get() + queldora::kInPlaceGap, input.size()), space_text,
         buffer.get(), input.size());
     if (result.status == queldora::DecodeStatus::ok) {
-        return PathOutcome{result.status, std::string(buffer.get(), result.size)};
+        return Decoding{result.status, std::string(buffer.get(), result.size)};
     }
     // The bytes after the '%' as they stood in the input: the output may have covered them.
     const std::size_t at =
         static_cast<std::size_t>(result.bad.data() - buffer.get()) - queldora::kInPlaceGap;
-    return PathOutcome{result.status, std::string(input.substr(at, result.bad.size()))};
+    return Decoding{result.status, std::string(input.substr(at, result.bad.size()))};
 }

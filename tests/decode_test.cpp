@@ -98,10 +98,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecodeOk, testing::ValuesIn(kOkCases),
                              return std::string(p.param.name);
                          });
 
+// The message of a failure: its fixed text around the first two bytes after the '%' (all
+// a failure has), whatever bytes those are.
+struct MessageCase {
+    const char* name;
+    std::string bad;
+    std::string message;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
+class FailureMessage : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(FailureMessage, PutsTheBadBytesInTheFixedText) {
+    EXPECT_EQ(queldora::failure_message(GetParam().bad), GetParam().message);
+}
+
+const MessageCase kMessageCases[] = {
+    {"none", "", "'$' is not a valid integer value"},
+    {"one", "G", "'$G' is not a valid integer value"},
+    {"two", "zz", "'$zz' is not a valid integer value"},
+    {"nul_and_high_byte", bytes("\0\xC3", 2), bytes("'$\0\xC3' is not a valid integer value", 34)},
+    {"only_the_first_two_of_more", "abcdef", "'$ab' is not a valid integer value"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailureMessage, testing::ValuesIn(kMessageCases),
+                         [](const testing::TestParamInfo<MessageCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// A malformed escape: every path stops there and gives the bytes after its '%', and
+// decode_percent the message of them.
 struct FailCase {
     const char* name;
     std::string input;
-    std::string message;
+    std::string bad;
 };
 
 void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
@@ -112,37 +143,37 @@ TEST_P(DecodeFails, ReportsTheBytesAfterThePercent) {
     const FailCase& c = GetParam();
     const queldora::DecodedText outcome = decode_percent(c.input, " ");
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.text, c.message);
+    EXPECT_EQ(outcome.text, queldora::failure_message(c.bad));
     for (const queldora::DecodePath path : available_paths()) {
-        const PathOutcome got = decode_on(path, c.input, " ", c.input.size());
-        ASSERT_EQ(got.status, queldora::DecodeStatus::bad_escape) << decode_path_name(path);
-        EXPECT_EQ(queldora::failure_message(got.text), c.message) << decode_path_name(path);
+        EXPECT_EQ(decode_on(path, c.input, " ", c.input.size()),
+                  (Decoding{queldora::DecodeStatus::bad_escape, c.bad}))
+            << decode_path_name(path);
     }
 }
 
 const FailCase kFailCases[] = {
-    {"percent_last", "abc%", "'$' is not a valid integer value"},
-    {"percent_alone", "%", "'$' is not a valid integer value"},
-    {"literal_percent", "100%.txt", "'$.t' is not a valid integer value"},
-    {"double_percent", "%%41", "'$%4' is not a valid integer value"},
-    {"percent_in_pair", "%4%41", "'$4%' is not a valid integer value"},
-    {"letters", "%zz", "'$zz' is not a valid integer value"},
-    {"blank", "% 1", "'$ 1' is not a valid integer value"},
-    {"plus_sign", "%+1", "'$+1' is not a valid integer value"},
-    {"minus_sign", "%-1", "'$-1' is not a valid integer value"},
-    {"hex_prefix_letter", "%x1", "'$x1' is not a valid integer value"},
-    {"second_not_hex", "%4G", "'$4G' is not a valid integer value"},
-    {"one_non_hex_at_end", "ab%G", "'$G' is not a valid integer value"},
-    {"first_failure_wins", "%zz%yy", "'$zz' is not a valid integer value"},
-    {"after_good_escapes", "ok%20%41%g1", "'$g1' is not a valid integer value"},
+    {"percent_last", "abc%", ""},
+    {"percent_alone", "%", ""},
+    {"literal_percent", "100%.txt", ".t"},
+    {"double_percent", "%%41", "%4"},
+    {"percent_in_pair", "%4%41", "4%"},
+    {"letters", "%zz", "zz"},
+    {"blank", "% 1", " 1"},
+    {"plus_sign", "%+1", "+1"},
+    {"minus_sign", "%-1", "-1"},
+    {"hex_prefix_letter", "%x1", "x1"},
+    {"second_not_hex", "%4G", "4G"},
+    {"one_non_hex_at_end", "ab%G", "G"},
+    {"first_failure_wins", "%zz%yy", "zz"},
+    {"after_good_escapes", "ok%20%41%g1", "g1"},
     {"nul_after_percent",
      bytes("%\0"
            "1",
            3),
-     bytes("'$\0"
-           "1' is not a valid integer value",
-           34)},
-    {"high_byte_after_percent", "%\xC3\xA9", "'$\xC3\xA9' is not a valid integer value"},
+     bytes("\0"
+           "1",
+           2)},
+    {"high_byte_after_percent", "%\xC3\xA9", "\xC3\xA9"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeFails, testing::ValuesIn(kFailCases),
@@ -202,12 +233,14 @@ TEST(DecodeRoom, ShortSpaceTextNeedsNoMoreThanTheInput) {
     EXPECT_EQ(std::string(out.data(), result.size), "abcabcabcabc");
 }
 
-// The bound counts each "%20" that a space text longer than three bytes grows by, and
-// nothing that only looks like one.
+// The bound: the input's size, and for a space text longer than three bytes what each "%20"
+// grows by, nothing that only looks like one counting. decode_bound_growing, its slow path,
+// gives the same for any space text.
 struct BoundCase {
     const char* name;
     std::string input;
-    std::size_t spaces;
+    std::string space_text;
+    std::size_t bound;
 };
 
 void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
@@ -216,30 +249,36 @@ class DecodeBoundCounts : public testing::TestWithParam<BoundCase> {};
 
 TEST_P(DecodeBoundCounts, GrowsByEachSpaceEscapeOnly) {
     const BoundCase& c = GetParam();
-    const std::string space_text = "0123456789";  // seven bytes more than "%20"
     std::size_t bound = 0;
-    ASSERT_TRUE(decode_bound(c.input, space_text, &bound));
-    EXPECT_EQ(bound, c.input.size() + 7 * c.spaces);
-    ASSERT_TRUE(queldora::decode_bound_growing(c.input, space_text, &bound));
-    EXPECT_EQ(bound, c.input.size() + 7 * c.spaces);
+    ASSERT_TRUE(decode_bound(c.input, c.space_text, &bound));
+    EXPECT_EQ(bound, c.bound);
+    bound = 0;
+    ASSERT_TRUE(queldora::decode_bound_growing(c.input, c.space_text, &bound));
+    EXPECT_EQ(bound, c.bound);
 }
 
 const BoundCase kBoundCases[] = {
-    {"none", "plain", 0},
-    {"one", "%20", 1},
-    {"three", "a%20%20b%20", 3},
-    {"no_percent", "x20", 0},
-    {"other_first_digit", "%10", 0},
-    {"other_second_digit", "%21", 0},
-    {"slash_after_2", "%2/", 0},
-    {"letter_after_2", "%2x", 0},
-    {"trailing_2", "a%2", 0},
-    {"trailing_percent", "a%", 0},
-    {"percent_before", "%%20", 1},
-    {"overlapping", "%20%20%2", 2},
-    {"at_the_end", "abc%20", 1},
-    {"digits_before_an_escape", "x20%41", 0},
-    {"digits_after_an_escape", "%4120", 0},
+    {"none", "plain", "0123456789", 5},
+    {"one", "%20", "0123456789", 10},
+    {"three", "a%20%20b%20", "0123456789", 32},
+    {"no_percent", "x20", "0123456789", 3},
+    {"other_first_digit", "%10", "0123456789", 3},
+    {"other_second_digit", "%21", "0123456789", 3},
+    {"slash_after_2", "%2/", "0123456789", 3},
+    {"letter_after_2", "%2x", "0123456789", 3},
+    {"trailing_2", "a%2", "0123456789", 3},
+    {"trailing_percent", "a%", "0123456789", 2},
+    {"percent_before", "%%20", "0123456789", 11},
+    {"overlapping", "%20%20%2", "0123456789", 22},
+    {"at_the_end", "abc%20", "0123456789", 13},
+    {"digits_before_an_escape", "x20%41", "0123456789", 6},
+    {"digits_after_an_escape", "%4120", "0123456789", 5},
+    {"two_and_a_cut_one", "a%20%20b%2", "0123456789", 24},
+    {"three_bytes_never_grow", "%20%20%20", "abc", 9},
+    {"short_space_empty", "%20%20x", "", 7},
+    {"short_space_blank", "%20%20x", " ", 7},
+    {"short_space_two", "%20%20x", "ab", 7},
+    {"short_space_three", "%20%20x", "abc", 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeBoundCounts, testing::ValuesIn(kBoundCases),
@@ -271,26 +310,6 @@ TEST(DecodeBound, LargestBoundIsGivenOneMoreIsRefused) {
     bound = 7;
     EXPECT_FALSE(decode_bound("%20%20", std::string_view(text, fits + 1), &bound));
     EXPECT_EQ(bound, 7u) << "left alone when refused";
-}
-
-TEST(DecodeBound, IsInputSizeForShortSpaceText) {
-    std::size_t bound = 0;
-    ASSERT_TRUE(decode_bound("%20%20%20", "abc", &bound));
-    EXPECT_EQ(bound, 9u);
-}
-
-TEST(DecodeBound, GrowsByEachSpaceEscape) {
-    std::size_t bound = 0;
-    ASSERT_TRUE(decode_bound("a%20%20b%2", "0123456789", &bound));
-    EXPECT_EQ(bound, 10u + 2 * 7);
-}
-
-TEST(DecodeBound, SlowPathAgreesForShortSpaceText) {
-    for (const char* space_text : {"", " ", "ab", "abc"}) {
-        std::size_t bound = 0;
-        ASSERT_TRUE(queldora::decode_bound_growing("%20%20x", space_text, &bound));
-        EXPECT_EQ(bound, 7u) << space_text;
-    }
 }
 
 TEST(DecodeBound, RefusesSizesPastAddressSpace) {

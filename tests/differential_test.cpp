@@ -54,21 +54,18 @@ private:
 // Every path, and decode_percent, agree with the reference decoder on input; each path's
 // input ends where its allocation does, and its output has exactly the room it needs.
 void expect_same(const std::string& input, const std::string& space_text) {
-    const reference::Outcome want = reference::decode(input, space_text);
+    const Decoding want = reference::decode(input, space_text);
     const queldora::DecodedText got = queldora::decode_percent(input, space_text);
-    ASSERT_EQ(got.ok, want.ok) << testing::PrintToString(input);
-    ASSERT_EQ(got.text, want.text) << testing::PrintToString(input);
+    ASSERT_EQ(got.ok, want.ok()) << testing::PrintToString(input);
+    ASSERT_EQ(got.text, reference::whole_text(want)) << testing::PrintToString(input);
     std::size_t bound = 0;
     ASSERT_TRUE(queldora::decode_bound(input, space_text, &bound));
-    const PathOutcome expected = want.ok
-                                     ? PathOutcome{queldora::DecodeStatus::ok, want.text}
-                                     : PathOutcome{queldora::DecodeStatus::bad_escape, want.bad};
     for (const queldora::DecodePath path : available_paths()) {
-        ASSERT_EQ(decode_on(path, input, space_text, bound), expected)
+        ASSERT_EQ(decode_on(path, input, space_text, bound), want)
             << decode_path_name(path) << " on " << testing::PrintToString(input) << " with "
             << testing::PrintToString(space_text);
         if (space_text.size() <= 3) {
-            ASSERT_EQ(decode_in_place_on(path, input, space_text), expected)
+            ASSERT_EQ(decode_in_place_on(path, input, space_text), want)
                 << decode_path_name(path) << " in place on " << testing::PrintToString(input)
                 << " with " << testing::PrintToString(space_text);
         }
@@ -131,7 +128,7 @@ TEST(Differential, NoPathReadsOutsideItsInput) {
     for (const char* piece : kPieces) {
         for (std::size_t before = 0; before < 70; ++before) {
             const std::string text = std::string(before, 'a') + piece;
-            const PathOutcome expected =
+            const Decoding expected =
                 decode_on(queldora::DecodePath::portable, text, " ", text.size());
             // Counted texts, with no NUL after them: none could be, at the end of memory.
             char* const at_end = pages.end() - text.size();

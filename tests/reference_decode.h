@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "decoding.h"
+
 namespace reference {
 
 inline int hex_digit(char c) {
@@ -13,13 +15,17 @@ inline int hex_digit(char c) {
     return -1;
 }
 
-struct Outcome {
-    bool ok;
-    std::string text;  // the decoded bytes, or the failure's message
-    std::string bad;   // on failure, the bytes after the offending '%'
-};
+// The message of a failure whose bytes after the '%' were bad.
+inline std::string failure_message(const std::string& bad) {
+    return "'$" + bad + "' is not a valid integer value";
+}
 
-inline Outcome decode(std::string_view input, std::string_view space_text) {
+// What decode_percent gives for a decoding: its bytes, or its failure's message.
+inline std::string whole_text(const Decoding& decoding) {
+    return decoding.ok() ? decoding.text : failure_message(decoding.text);
+}
+
+inline Decoding decode(std::string_view input, std::string_view space_text) {
     std::string out;
     std::size_t p = 0;
     while (p < input.size()) {
@@ -39,14 +45,13 @@ inline Outcome decode(std::string_view input, std::string_view space_text) {
                 value = value * 16 + hex_digit(c);
             }
             if (!valid) {
-                return Outcome{false, "'$" + std::string(t) + "' is not a valid integer value",
-                               std::string(t)};
+                return Decoding{queldora::DecodeStatus::bad_escape, std::string(t)};
             }
             out += static_cast<char>(value);
         }
         p += 3;
     }
-    return Outcome{true, out, {}};
+    return Decoding{queldora::DecodeStatus::ok, out};
 }
 
 }  // namespace reference
