@@ -42,9 +42,9 @@ bool Plugins::open(std::string* error) {
     }
     if (!open_path_copies(&host_, &paths_, error)) return false;
     for (const std::unique_ptr<PathPlugin>& path : paths_) {
-        const char* const name = queldora::decode_path_name(path->path);
+        const std::string name = queldora::decode_path_name(path->path);
         all_.push_back(
-            {{std::string("un20_") + name,
+            {{"un20_" + name + (path->baseline ? "_baseline" : ""),
               "un20 of " + path->file + ", loaded with QUELDORA_DECODE_PATH=" + name, Role::ours},
              &path->plugin});
     }

@@ -68,20 +68,29 @@ private:
 bool open_path_copies(const SilentHost* host, std::vector<std::unique_ptr<PathPlugin>>* plugins,
                       std::string* error) {
     const std::string here = qvhost::program_dir();
+    const char* const baseline_file = std::getenv("QUELDORA_BENCH_BASELINE");
+    const std::string baseline = baseline_file != nullptr ? baseline_file : "";
     const PathVariableKept kept;
     for (const queldora::DecodePath path : queldora::kDecodePaths) {
         if (!queldora::decode_path_available(path)) continue;
         const char* const name = queldora::decode_path_name(path);
-        auto plugin = std::make_unique<PathPlugin>();
-        plugin->path = path;
-        plugin->file = with_suffix(QUELDORA_PLUGIN_FILE, name);
-        if (!copy_file(here + QUELDORA_PLUGIN_FILE, here + plugin->file)) {
-            *error = std::string("can't copy ") + QUELDORA_PLUGIN_FILE + " to " + plugin->file;
-            return false;
+        for (const bool of_baseline : {false, true}) {
+            if (of_baseline && baseline.empty()) continue;
+            const std::string from = of_baseline ? baseline : here + QUELDORA_PLUGIN_FILE;
+            auto plugin = std::make_unique<PathPlugin>();
+            plugin->path = path;
+            plugin->baseline = of_baseline;
+            plugin->file =
+                with_suffix(QUELDORA_PLUGIN_FILE,
+                            (std::string(name) + (of_baseline ? "_baseline" : "")).c_str());
+            if (!copy_file(from, here + plugin->file)) {
+                *error = "can't copy " + from + " to " + plugin->file;
+                return false;
+            }
+            set_path_variable(name);
+            if (!plugin->plugin.open(here + plugin->file, host, error)) return false;
+            plugins->push_back(std::move(plugin));
         }
-        set_path_variable(name);
-        if (!plugin->plugin.open(here + plugin->file, host, error)) return false;
-        plugins->push_back(std::move(plugin));
     }
     return true;
 }

@@ -15,13 +15,16 @@ namespace bench {
 
 struct PathPlugin {
     queldora::DecodePath path;
+    bool baseline;     // a copy of the plugin QUELDORA_BENCH_BASELINE names, not this build's
     std::string file;  // the copy's file name, beside the benchmark
     BenchPlugin plugin;
 };
 
 // Copies the real plugin beside the benchmark for each path in queldora::kDecodePaths that
 // the processor has (libqueldora_ssse3.so, queldora_ssse3.dll) and loads each copy on its
-// path, bound to host. Returns false, with the reason in *error, when any of that fails.
+// path, bound to host. Where the environment variable QUELDORA_BENCH_BASELINE names another
+// build's plugin file, a copy of that one too on each path, to time the two side by side.
+// Returns false, with the reason in *error, when any of that fails.
 bool open_path_copies(const SilentHost* host, std::vector<std::unique_ptr<PathPlugin>>* plugins,
                       std::string* error);
 

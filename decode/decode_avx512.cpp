@@ -43,7 +43,7 @@ QUELDORA_AVX512 inline __m256i hex_digits(__m256i text, __mmask32* valid) {
 // (one malformed or cut short by the end, or a "%20" that a space text of other than one
 // byte replaces).
 QUELDORA_AVX512 inline int try_one_block(const char* p, std::size_t length, char* o,
-                                        std::string_view space_text) {
+                                         std::string_view space_text) {
     const __mmask32 lanes = first_lanes(length);
     const __m256i block = _mm256_maskz_loadu_epi8(lanes, p);
     const __m256i first = _mm256_maskz_loadu_epi8(lanes >> 1, p + 1);
@@ -69,7 +69,8 @@ QUELDORA_AVX512 inline int try_one_block(const char* p, std::size_t length, char
 }
 
 // Decodes the input block by block: any input, from any cursor.
-QUELDORA_AVX512 __attribute__((noinline)) DecodeResult decode_masked_blocks(Cursor from, const Job& job) {
+QUELDORA_AVX512 __attribute__((noinline)) DecodeResult decode_masked_blocks(Cursor from,
+                                                                            const Job& job) {
     const char* p = from.p;
     char* o = from.o;
     const char* const end = job.end;

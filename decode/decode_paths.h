@@ -13,7 +13,7 @@
 // with it. Each gives exactly the same results; they differ only in the instructions used.
 // Everything else about the paths is drawn from these rows.
 #define QUELDORA_DECODE_PATHS(ROW)                                    \
-    ROW(portable, kNeedsNothing, TextScans::bytewise)                 \
+    ROW(portable, kNeedsNothing, TextScans::plain)                    \
     ROW(sse2, kNeedsSse2, TextScans::sse2)                            \
     ROW(ssse3, kNeedsSse2 | kNeedsSsse3, TextScans::sse2)             \
     ROW(avx2, kNeedsSse2 | kNeedsSsse3 | kNeedsAvx2, TextScans::sse2) \
@@ -21,9 +21,10 @@
 
 namespace queldora {
 
-// How host texts are scanned for their length or a byte: a byte at a time (by the C runtime),
-// or sixteen bytes at a time with SSE2.
-enum class TextScans { bytewise, sse2 };
+// How host texts are scanned for their length or a byte: with only the instructions this
+// build assumes of every processor (the C runtime's scans on 32-bit x86; on x86-64, whose
+// every processor has SSE2 and whose code uses it anywhere, SSE2's), or with SSE2.
+enum class TextScans { plain, sse2 };
 
 #define QUELDORA_PATH_ENUM(name, needs, scans) name,
 enum class DecodePath { QUELDORA_DECODE_PATHS(QUELDORA_PATH_ENUM) };

@@ -1,10 +1,10 @@
 // text_length, find_byte and copy_text: sixteen bytes at a time with SSE2 when the decoding
-// path's scans are those, else the C runtime's strlen, memchr and memcpy.
+// path's scans are those, or the build assumes SSE2 of every processor; else a machine word
+// at a time.
 #include "host/host_text.h"
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 
 #include "decode/copy_bytes.h"
 
@@ -127,6 +127,68 @@ QUELDORA_SCAN std::size_t copy_sse2(const char* text, char* out, std::size_t roo
 }
 #endif
 
+// The plain scans read aligned machine words, as the SSE2 ones read aligned blocks and for
+// the same reason; bytes are in memory order from the word's lowest.
+typedef std::uintptr_t Word;
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a word's first byte is its lowest");
+constexpr Word kOnes = ~Word{0} / 0xFF;  // 0x01 in every byte
+constexpr Word kHighs = kOnes * 0x80;
+#define QUELDORA_WORDS __attribute__((no_sanitize("address", "thread")))
+
+QUELDORA_WORDS inline Word load_word(const char* at) {
+    Word w;
+    __builtin_memcpy(&w, at, sizeof w);
+    return w;
+}
+
+// The top bit of w's first zero byte, and perhaps of bytes after it, but of none before.
+inline Word zero_bytes(Word w) { return (w - kOnes) & ~w & kHighs; }
+
+// The first byte that zero_bytes marks.
+inline std::size_t first_marked(Word marks) {
+    return static_cast<std::size_t>(__builtin_ctzll(static_cast<unsigned long long>(marks))) / 8;
+}
+
+// Nonzero in the first `skip` bytes of a word, zero in the rest.
+inline Word skipped(std::size_t skip) { return (Word{1} << (8 * skip)) - 1; }
+
+QUELDORA_WORDS std::size_t length_words(const char* text) {
+    const std::size_t skip = reinterpret_cast<std::uintptr_t>(text) % sizeof(Word);
+    const char* word = text - skip;
+    Word zeros = zero_bytes(load_word(word) | skipped(skip));
+    while (zeros == 0) {
+        word += sizeof(Word);
+        zeros = zero_bytes(load_word(word));
+    }
+    return static_cast<std::size_t>(word - text) + first_marked(zeros);
+}
+
+// Reads only words that begin before bytes + size, so only pages the bytes lie in.
+QUELDORA_WORDS std::size_t find_words(const char* bytes, std::size_t size, char byte) {
+    if (size == 0) return 0;
+    const Word wanted = kOnes * static_cast<unsigned char>(byte);
+    const char* const end = bytes + size;
+    const std::size_t skip = reinterpret_cast<std::uintptr_t>(bytes) % sizeof(Word);
+    const char* word = bytes - skip;
+    Word found = zero_bytes((load_word(word) ^ wanted) | skipped(skip));
+    while (found == 0) {
+        word += sizeof(Word);
+        if (word >= end) return size;
+        found = zero_bytes(load_word(word) ^ wanted);
+    }
+    const std::size_t at = static_cast<std::size_t>(word - bytes) + first_marked(found);
+    return at < size ? at : size;
+}
+
+#if defined(__SSE2__)
+// Every processor this build runs on has SSE2, and its code uses it anywhere: the plain
+// scans are SSE2's too.
+inline bool scans_sse2() { return true; }
+
+}  // namespace
+
+void use_text_scans(TextScans /*scans*/) {}
+#else
 // Whether the scans are SSE2's: 1 or 0 once chosen, -1 before; racing first calls agree.
 std::atomic<int> sse2_scans{-1};
 
@@ -144,29 +206,29 @@ inline bool scans_sse2() {
 void use_text_scans(TextScans scans) {
     sse2_scans.store(scans == TextScans::sse2 ? 1 : 0, std::memory_order_relaxed);
 }
+#endif
 
 std::size_t text_length(const char* text) {
 #if defined(__i386__) || defined(__x86_64__)
     if (scans_sse2()) return length_sse2(text);
 #endif
-    return std::strlen(text);
+    return length_words(text);
 }
 
 std::size_t find_byte(const char* bytes, std::size_t size, char byte) {
 #if defined(__i386__) || defined(__x86_64__)
     if (scans_sse2()) return find_sse2(bytes, size, byte);
 #endif
-    const void* const hit = std::memchr(bytes, byte, size);
-    return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes) : size;
+    return find_words(bytes, size, byte);
 }
 
 std::size_t copy_text(const char* text, char* out, std::size_t room) {
 #if defined(__i386__) || defined(__x86_64__)
     if (scans_sse2()) return copy_sse2(text, out, room);
 #endif
-    const std::size_t length = std::strlen(text);
+    const std::size_t length = length_words(text);
     if (!copy_fits(length, room)) return room;
-    std::memcpy(out, text, length + 1);
+    copy_bytes(out, text, length + 1);
     return length;
 }
 
