@@ -138,9 +138,9 @@ INSTANTIATE_TEST_SUITE_P(Reports, CpuReports, testing::ValuesIn(kReportCases),
 // needs the features of the ones before it but AVX2, which AVX-512's does without.
 struct PathsCase {
     const char* name;
-    queldora::CpuFeatures cpu;
     const char* available;  // the names, in the table's order
     DecodePath best;
+    queldora::CpuFeatures cpu;
 };
 
 void PrintTo(const PathsCase& c, std::ostream* os) { *os << c.name; }
@@ -159,19 +159,19 @@ TEST_P(PathsOnFeatures, AreThoseWhoseNeedsItMeets) {
 }
 
 const PathsCase kPathsCases[] = {
-    {"nothing", {false, false, false, false}, "portable", DecodePath::portable},
-    {"sse2", {true, false, false, false}, "portable sse2", DecodePath::sse2},
-    {"ssse3_without_sse2", {false, true, false, false}, "portable", DecodePath::portable},
-    {"ssse3", {true, true, false, false}, "portable sse2 ssse3", DecodePath::ssse3},
-    {"avx2", {true, true, true, false}, "portable sse2 ssse3 avx2", DecodePath::avx2},
-    {"avx2_without_ssse3", {true, false, true, false}, "portable sse2", DecodePath::sse2},
+    {"nothing", "portable", DecodePath::portable, {false, false, false, false}},
+    {"sse2", "portable sse2", DecodePath::sse2, {true, false, false, false}},
+    {"ssse3_without_sse2", "portable", DecodePath::portable, {false, true, false, false}},
+    {"ssse3", "portable sse2 ssse3", DecodePath::ssse3, {true, true, false, false}},
+    {"avx2", "portable sse2 ssse3 avx2", DecodePath::avx2, {true, true, true, false}},
+    {"avx2_without_ssse3", "portable sse2", DecodePath::sse2, {true, false, true, false}},
     {"avx512_without_avx2",
-     {true, true, false, true},
      "portable sse2 ssse3 avx512",
-     DecodePath::avx512},
-    {"avx512_without_ssse3", {true, false, true, true}, "portable sse2", DecodePath::sse2},
-    {"avx512_without_sse2", {false, true, true, true}, "portable", DecodePath::portable},
-    {"everything", {true, true, true, true}, "portable sse2 ssse3 avx2 avx512", DecodePath::avx512},
+     DecodePath::avx512,
+     {true, true, false, true}},
+    {"avx512_without_ssse3", "portable sse2", DecodePath::sse2, {true, false, true, true}},
+    {"avx512_without_sse2", "portable", DecodePath::portable, {false, true, true, true}},
+    {"everything", "portable sse2 ssse3 avx2 avx512", DecodePath::avx512, {true, true, true, true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Features, PathsOnFeatures, testing::ValuesIn(kPathsCases),

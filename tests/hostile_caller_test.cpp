@@ -141,8 +141,7 @@ std::vector<Text> texts() {
 
 // The lines the host must see for text: the decoded text up to its first NUL, or nothing.
 Lines expected_lines(const Text& text) {
-    const Decoding want =
-        reference::decode(text.input, text.space.empty() ? " " : text.space);
+    const Decoding want = reference::decode(text.input, text.space.empty() ? " " : text.space);
     if (!want.ok()) return {};
     return {"result=" + want.text.substr(0, want.text.find('\0'))};
 }
