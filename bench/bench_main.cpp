@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/call_cases.h"
-#include "bench/decoder_cases.h"
-#include "bench/harness.h"
-#include "bench/inputs.h"
-#include "bench/results.h"
-#include "bench/summary.h"
+#include "bench/calls/call_cases.h"
+#include "bench/calls/call_summary.h"
+#include "bench/decoders/decoder_cases.h"
+#include "bench/decoders/decoder_summary.h"
+#include "bench/harness/harness.h"
+#include "bench/harness/inputs.h"
+#include "bench/harness/results.h"
 
 namespace bench {
 namespace {

@@ -1,19 +1,13 @@
-// The benchmark's summaries: the decoders alone, and whole un20 calls against the peer
-// plugins and the floor.
+// The whole calls' summary: un20 of each plugin against the peer plugins and the floor.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "bench/inputs.h"
-#include "bench/results.h"
+#include "bench/harness/inputs.h"
+#include "bench/harness/results.h"
 
 namespace bench {
-
-// The decoders' table for target: a row per input, GB/s per decoder, and the ratio of ours
-// to the best peer decoder; on plain text, ours against memcpy; then the legend.
-void print_decoder_summary(const char* target, const std::vector<Input>& inputs,
-                           const std::vector<Column>& columns, const std::vector<Result>& results);
 
 // The whole calls' tables for target, one per input: a row per plugin, and for each way in
 // its time per call, GB/s, page faults per call and its time against the best peer's and

@@ -17,7 +17,7 @@
 
 #include <string_view>
 
-#include "bench/peers/peer_host.h"
+#include "bench/calls/peers/peer_host.h"
 
 #if defined(_WIN32)
 #define PEER_EXPORT __declspec(dllexport)

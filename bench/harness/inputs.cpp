@@ -1,5 +1,5 @@
 // The benchmark's inputs.
-#include "bench/inputs.h"
+#include "bench/harness/inputs.h"
 
 #include <cstddef>
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "bench/peers/call_memory.h"
-#include "bench/peers/peer_call.h"
+#include "bench/calls/peers/call_memory.h"
+#include "bench/calls/peers/peer_call.h"
 #include "decode/copy_bytes.h"
 #include "host/host_text.h"
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/call_cases.h"
-#include "bench/decode_ours.h"
-#include "bench/process_counters.h"
+#include "bench/calls/call_cases.h"
+#include "bench/decoders/decode_ours.h"
+#include "bench/harness/process_counters.h"
 
 namespace bench {
 namespace {

@@ -1,5 +1,5 @@
 // Loading the plugins whose whole calls are timed, and their cases.
-#include "bench/call_cases.h"
+#include "bench/calls/call_cases.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 #include <malloc.h>
 #include <psapi.h>
 
-#include "bench/process_counters.h"
+#include "bench/harness/process_counters.h"
 
 namespace bench {
 namespace {

@@ -1,5 +1,5 @@
 // Loading a plugin for the benchmark and calling its un20.
-#include "bench/plugin_rig.h"
+#include "bench/calls/plugin_rig.h"
 
 #include <cstring>
 

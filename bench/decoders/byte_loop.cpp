@@ -1,7 +1,7 @@
 // The plain byte-at-a-time peer decoder.
 #include <cstdlib>
 
-#include "bench/implementations.h"
+#include "bench/decoders/implementations.h"
 
 namespace bench {
 namespace {

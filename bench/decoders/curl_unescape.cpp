@@ -1,7 +1,7 @@
 // The libcurl peer, natively only: Debian has no libcurl for mingw-w64.
 #include <curl/curl.h>
 
-#include "bench/implementations.h"
+#include "bench/decoders/implementations.h"
 
 namespace bench {
 

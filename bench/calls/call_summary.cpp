@@ -4,9 +4,9 @@
 #include <iterator>
 #include <string>
 
-#include "bench/host_rig.h"
-#include "bench/process_counters.h"
-#include "bench/summary.h"
+#include "bench/calls/call_summary.h"
+#include "bench/calls/host_rig.h"
+#include "bench/harness/process_counters.h"
 
 namespace bench {
 namespace {

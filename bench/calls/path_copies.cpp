@@ -1,5 +1,5 @@
 // Copying the real plugin for each decoding path and loading each copy on its path.
-#include "bench/path_copies.h"
+#include "bench/calls/path_copies.h"
 
 #include <cstdlib>
 #include <fstream>

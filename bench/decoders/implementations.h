@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/decode_ours.h"
+#include "bench/decoders/decode_ours.h"
 
 namespace bench {
 

@@ -1,5 +1,5 @@
 // The peers' binding: LoadLibraryA and GetProcAddress on Windows, dlopen and dlsym elsewhere.
-#include "bench/peers/peer_host.h"
+#include "bench/calls/peers/peer_host.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bench/summary.h"
+#include "bench/decoders/decoder_summary.h"
 
 namespace bench {
 namespace {

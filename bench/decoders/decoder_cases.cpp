@@ -1,13 +1,13 @@
 // The decoders' cases and the check that they agree.
-#include "bench/decoder_cases.h"
+#include "bench/decoders/decoder_cases.h"
 
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "bench/decode_ours.h"
-#include "bench/harness.h"
+#include "bench/decoders/decode_ours.h"
+#include "bench/harness/harness.h"
 
 namespace bench {
 namespace {

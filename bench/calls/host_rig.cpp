@@ -1,5 +1,5 @@
 // Loading and driving the silent host for the benchmark.
-#include "bench/host_rig.h"
+#include "bench/calls/host_rig.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bench/host_rig.h"
+#include "bench/calls/host_rig.h"
 #include "host/host_api.h"
 
 namespace bench {

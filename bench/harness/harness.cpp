@@ -1,5 +1,5 @@
 // The timing harness: option parsing, batch sizing and the timed repetitions.
-#include "bench/harness.h"
+#include "bench/harness/harness.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/process_counters.h"
+#include "bench/harness/process_counters.h"
 
 namespace bench {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/harness.h"
-#include "bench/inputs.h"
+#include "bench/harness/harness.h"
+#include "bench/harness/inputs.h"
 
 namespace bench {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "bench/implementations.h"
-#include "bench/inputs.h"
-#include "bench/results.h"
+#include "bench/decoders/implementations.h"
+#include "bench/harness/inputs.h"
+#include "bench/harness/results.h"
 
 namespace bench {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/host_rig.h"
-#include "bench/inputs.h"
-#include "bench/path_copies.h"
-#include "bench/plugin_rig.h"
-#include "bench/results.h"
+#include "bench/calls/host_rig.h"
+#include "bench/calls/path_copies.h"
+#include "bench/calls/plugin_rig.h"
+#include "bench/harness/inputs.h"
+#include "bench/harness/results.h"
 
 namespace bench {
 

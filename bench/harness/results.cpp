@@ -1,5 +1,5 @@
 // Looking up the benchmark's results.
-#include "bench/results.h"
+#include "bench/harness/results.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
-#include "bench/process_counters.h"
+#include "bench/harness/process_counters.h"
 
 namespace bench {
 

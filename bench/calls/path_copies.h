@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/host_rig.h"
-#include "bench/plugin_rig.h"
+#include "bench/calls/host_rig.h"
+#include "bench/calls/plugin_rig.h"
 #include "decode/decode_paths.h"
 
 namespace bench {
