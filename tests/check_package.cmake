@@ -41,7 +41,8 @@ if(NOT status EQUAL 0 OR NOT help_lines MATCHES "qv_function=un20")
 endif()
 
 file(READ ${unpacked}/README.txt readme)
-foreach(needed "Installing" "queldora.dll" "un20" "tools\\qvhost.exe")
+foreach(needed "Installing" "queldora.dll" "un20" "tools\\qvhost.exe" "Troubleshooting"
+        "DebugView" "QUELDORA_DECODE_PATH" "is not a valid integer value")
     string(FIND "${readme}" "${needed}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "README.txt lacks '${needed}'")
