@@ -1,6 +1,6 @@
 // qv_help: binds to the host, then registers un20 and sends the help text.
 #include "host/host_table.h"
-#include "queldora/help_text.h"
+#include "queldora/host_lines.h"
 #include "queldora/queldora.h"
 
 namespace queldora {
@@ -16,9 +16,7 @@ void help(const char* file_name) {
         send(kOldHostHelpLine);
         return;
     }
-    send("qv_result=result");
-    send("qv_function=un20");
-    send("qv_parameters=input=*XVR FILE NAME");
+    for (const char* const line : kRegistrationLines) send(line);
     send(kFullHelpLine);
 }
 

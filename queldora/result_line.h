@@ -1,12 +1,11 @@
-// The result line un20 sends: "result=", the decoded text, and the NUL that ends it.
+// The longest result line un20 sends: "result=", the decoded text, and the NUL that ends it.
 #pragma once
 
 #include <cstddef>
 
-namespace queldora {
+#include "queldora/host_lines.h"
 
-constexpr char kResultKey[] = "result=";
-constexpr std::size_t kResultKeySize = sizeof kResultKey - 1;
+namespace queldora {
 
 // The longest line, NUL included, that a 32-bit host can take: its lengths are signed
 // 32-bit. A longer one is refused the same way on every build.

@@ -5,19 +5,17 @@
 
 #include "decode/copy_bytes.h"
 #include "decode/decode_percent.h"
-#include "decode/failure_message.h"
 #include "host/host_table.h"
 #include "host/host_text.h"
 #include "host/platform.h"
 #include "queldora/call_buffer.h"
+#include "queldora/failure_message.h"
+#include "queldora/host_lines.h"
 #include "queldora/queldora.h"
 #include "queldora/result_line.h"
 
 namespace queldora {
 namespace {
-
-constexpr char kVersionErrorLine[] =
-    "result=*** ERROR: Invalid QV version! Please download fresh QV version! ***";
 
 // Texts up to these sizes are held on the stack, so a typical call allocates nothing.
 constexpr std::size_t kInlineSpace = 256;
@@ -221,15 +219,15 @@ void decode_call(const char* file_name) {
     bool ok = true;
     LineBuffer line;
     CallBuffer<kInlineSpace> space_copy;
-    const InputCopy input = copy_input(host.getdata("*KEY INPUT"), &line, &ok);
-    std::string_view space_text = copy_space(host.getdata("*KEY SPACE"), &space_copy, &ok);
+    const InputCopy input = copy_input(host.getdata(kInputKey), &line, &ok);
+    std::string_view space_text = copy_space(host.getdata(kSpaceKey), &space_copy, &ok);
     if (!ok) return;
     if (space_text.empty()) space_text = " ";
     if (input.decoded_early && space_text.size() == 1 && space_text[0] == ' ') {
         send_or_report(host.setdata, line.data(), input.early, 0);
         return;
     }
-    const char* const key = input.empty() ? "*XVR FILE NAME" : input.rest.data();
+    const char* const key = input.empty() ? kFileNameKey : input.rest.data();
     if (input.plain == 0 && key[0] == '*') {
         // The item is decoded where the host keeps it, with no host call in between;
         // decode_percent_into stays inside the line even if the text changes meanwhile.
