@@ -1,4 +1,6 @@
 // un20: decodes the input text's percent escapes and sends the outcome as the result line.
+// A call goes in five steps, in this file's order: take the callbacks, copy the parameters,
+// choose the input, decode it into the line, and send the line or report why there is none.
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -17,108 +19,189 @@
 namespace queldora {
 namespace {
 
-// Texts up to these sizes are held on the stack, so a typical call allocates nothing.
+// Texts up to these sizes are held on the stack, so a typical call allocates nothing: the
+// space text, the input's copy (with copy_text's 17 bytes of room), the line; with the
+// decoding path's frames, all under the 3 KiB of stack a guest may take.
 constexpr std::size_t kInlineSpace = 256;
-constexpr std::size_t kInlineLine = kResultKeySize + kInPlaceGap + 1024 + 1;
+constexpr std::size_t kInlineText = 256 + 17;
+constexpr std::size_t kInlineLine = kResultKeySize + 1024 + kInPlaceGap + 1;
+typedef CallBuffer<kInlineLine> Buffer;
+typedef CallBuffer<kInlineText> TextCopy;
+constexpr std::string_view kBlank = " ";  // "space" when not given
 
-typedef CallBuffer<kInlineLine> LineBuffer;
-
-// Room the decoder is given past the decoded text's bound, in every line: with it, each
-// path can store whole vectors up to the text's end instead of its last bytes one by one.
-// The in-place line has it already, in the gap before its input.
+// Room past a decoded text's bound, where a path stores whole vectors up to the text's end.
 constexpr std::size_t kDecodeRoom = kInPlaceGap;
 
-// Copies the "space" parameter into *copy and views the copy; views "" for null or empty.
-// Sets *ok to false when the copy can't be allocated.
+// What the decoding gave and where: with ok, the line's text after "result=" is `size`
+// bytes; with bad_escape, `bad` views the bytes after the '%'. Set in place, never copied
+// whole: a copy is read before its fields' stores land, which costs a short call dearly.
+struct Decoded {
+    DecodeStatus status = DecodeStatus::no_room;
+    std::size_t size = 0;
+    std::string_view bad;
+    char* line = nullptr;  // null: nothing decoded
+};
+
+// Records in *out a decoding into line, its text after `before` bytes already there.
+inline void record(const DecodeResult& result, std::size_t before, char* line, Decoded* out) {
+    *out = Decoded{result.status, before + result.size, {}, line};
+    if (result.status == DecodeStatus::bad_escape) out->bad = result.bad;
+}
+
+// ---- 1. Take the callbacks ----
+
+// The callbacks this call works with: until the version gate first passes, those it binds
+// and checks; then what host_table holds. False ends the call (too old: the error line sent).
+bool take_callbacks(const char* file_name, HostTable* host) {
+    if (first_call.load(std::memory_order_acquire)) {
+        if (!bind_host(file_name, host)) return false;
+        if (!host_version_ok(*host)) {
+            if (host->setdata != nullptr) host->setdata(kVersionErrorLine);
+            return false;
+        }
+        first_call.store(false, std::memory_order_release);
+    } else {
+        *host = host_table.load();
+    }
+    return host->getdata != nullptr && host->setdata != nullptr;
+}
+
+// ---- 2. Copy the parameters, each before the next host call ----
+
+// The "input" parameter's copy; each `text` has a NUL after it.
+struct InputParameter {
+    enum class Kind {
+        none,   // not given: null or empty
+        whole,  // the whole text, in a buffer of its own
+        // Too long for that buffer's inline room: in the line, its first `plain` bytes (no
+        // '%') where their decoding goes, after "result="; the rest kInPlaceGap bytes on,
+        // to be decoded in place. A key (it begins with '*') has no plain start.
+        split,
+    };
+    Kind kind = Kind::none;
+    std::size_t plain = 0;
+    std::string_view text;
+};
+
+// Copies the "input" parameter into *copy, or *line when long; *ok false if out of memory.
+InputParameter copy_input(const char* text, TextCopy* copy, Buffer* line, bool* ok) {
+    if (text == nullptr || *text == '\0') return InputParameter();
+    const std::size_t whole_size = copy_text(text, copy->data(), kInlineText);
+    if (whole_size < kInlineText) {
+        return InputParameter{InputParameter::Kind::whole, 0,
+                              std::string_view(copy->data(), whole_size)};
+    }
+    const std::size_t size = text_length(text);
+    const std::size_t plain = *text != '*' ? find_byte(text, size, '%') : 0;
+    char* const bytes = line->reserve(kResultKeySize + kInPlaceGap + size + 1);
+    *ok = *ok && bytes != nullptr;
+    if (bytes == nullptr) return InputParameter();
+    copy_bytes(bytes + kResultKeySize, text, plain);
+    char* const rest = bytes + kResultKeySize + plain + kInPlaceGap;
+    copy_bytes(rest, text + plain, size - plain);
+    rest[size - plain] = '\0';
+    return InputParameter{InputParameter::Kind::split, plain, std::string_view(rest, size - plain)};
+}
+
+// Decodes a whole parameter that is no key into *line for the default blank, from the
+// host's text, which nothing has just written, unlike the copy: the usual call needs no
+// more. Records only a success: a failure's bytes are to be viewed in the copy.
+void decode_for_blank(const char* text, const InputParameter& input, Buffer* line, Decoded* out) {
+    if (input.kind != InputParameter::Kind::whole || *text == '*') return;
+    const std::size_t size = input.text.size();
+    const DecodeResult result = decode_percent_into(
+        std::string_view(text, size), kBlank, line->data() + kResultKeySize, size + kDecodeRoom);
+    if (result.status == DecodeStatus::ok) record(result, 0, line->data(), out);
+}
+
+// Views a copy of the "space" parameter in *copy, or a blank for none; *ok as copy_input's.
 std::string_view copy_space(const char* text, CallBuffer<kInlineSpace>* copy, bool* ok) {
-    if (text == nullptr || *text == '\0') return std::string_view();
+    if (text == nullptr || *text == '\0') return kBlank;
     const std::size_t size = text_length(text);
     char* const bytes = copy->reserve(size);
-    if (bytes == nullptr) {
-        *ok = false;
-        return std::string_view();
-    }
+    *ok = *ok && bytes != nullptr;
+    if (bytes == nullptr) return std::string_view();
     copy_bytes(bytes, text, size);
     return std::string_view(bytes, size);
 }
 
-// A text shorter than this (a tuning value) is copied whole; past it, a plain start costs
-// one copy and no decoding.
-constexpr std::size_t kSplitFrom = 256;
+// ---- 3. Choose the input ----
 
-// Where in the line a short input's copy goes: past the room its decoding may take.
-constexpr std::size_t kShortCopyAt = kResultKeySize + kSplitFrom + kDecodeRoom + 1;
-static_assert(kInlineLine >= kShortCopyAt + kSplitFrom + 16,
-              "a short input and its decoding fit in the inline line, with copy_text's room");
-
-// The "input" parameter's copy, in the line that will carry its decoded text, ending in a
-// NUL. A text shorter than kSplitFrom is copied whole to kShortCopyAt, and, unless it
-// begins with '*' (a look-up key), decoded at once from the host's text with a blank for
-// "%20", into the line just after "result=": `early` says how that went, for the usual
-// call, whose "space" parameter asks for a blank. A longer text goes as its first `plain`
-// bytes, which hold no '%', already where their decoding goes, and the rest kInPlaceGap
-// bytes further on, where it can be decoded in place; one that begins with '*' has no
-// plain start.
-struct InputCopy {
-    std::size_t plain = 0;
-    std::string_view rest;
-    bool decoded_early = false;
-    DecodeResult early{};  // its `bad` views rest, not the host's text
-    bool empty() const { return plain == 0 && rest.empty(); }
+struct Input {
+    enum class Kind {
+        decoded_for_blank,  // the parameter, decoded already for the blank "space" asks for
+        host_text,          // `text`: the host's item (read before any other host call), or the key
+        parameter,          // the parameter's copy
+    };
+    Kind kind;
+    const char* text;
 };
 
-// Copies the "input" parameter into *line as InputCopy says. Empty for null or empty; sets
-// *ok to false when the copy can't be allocated.
-InputCopy copy_input(const char* text, LineBuffer* line, bool* ok) {
-    InputCopy copy;
-    if (text == nullptr || *text == '\0') return copy;
-    // The usual short text is copied as its length is found. Its decoding reads the host's
-    // text, which nothing has just written, unlike the copy: that costs less.
-    char* const short_copy = line->data() + kShortCopyAt;
-    const std::size_t short_size = copy_text(text, short_copy, kSplitFrom + 16);
-    if (short_size < kSplitFrom) {
-        copy.rest = std::string_view(short_copy, short_size);
-        if (*text != '*') {
-            copy.early =
-                decode_percent_into(std::string_view(text, short_size), " ",
-                                    line->data() + kResultKeySize, short_size + kDecodeRoom);
-            copy.decoded_early = true;
-            if (copy.early.status == DecodeStatus::bad_escape) {
-                copy.early.bad = std::string_view(short_copy + (copy.early.bad.data() - text),
-                                                  copy.early.bad.size());
-            }
-        }
-        return copy;
+// The parameter decoded already, if for this space text; else the host's item the parameter
+// (by default "*XVR FILE NAME") names; else the parameter, or the default key.
+Input choose_input(const HostTable& host, const InputParameter& input, const Decoded& decoded,
+                   std::string_view space_text) {
+    if (decoded.line != nullptr && space_text == kBlank) {
+        return Input{Input::Kind::decoded_for_blank, nullptr};
     }
-    const std::size_t size = text_length(text);
-    std::size_t plain = 0;
-    if (size >= kSplitFrom && *text != '*') {
-        plain = find_byte(text, size, '%');
+    const bool given = input.kind != InputParameter::Kind::none;
+    const char* const key = given ? input.text.data() : kFileNameKey;
+    if (input.plain == 0 && key[0] == '*') {
+        const char* const item = host.getdata(key);
+        if (item != nullptr && *item != '\0') return Input{Input::Kind::host_text, item};
     }
-    char* const bytes = line->reserve(kResultKeySize + kInPlaceGap + size + 1);
-    if (bytes == nullptr) {
-        *ok = false;
-        return copy;
-    }
-    if (plain != 0) copy_bytes(bytes + kResultKeySize, text, plain);
-    char* const rest = bytes + kResultKeySize + plain + kInPlaceGap;
-    copy_bytes(rest, text + plain, size - plain);
-    rest[size - plain] = '\0';
-    copy.plain = plain;
-    copy.rest = std::string_view(rest, size - plain);
-    return copy;
+    return given ? Input{Input::Kind::parameter, nullptr} : Input{Input::Kind::host_text, key};
 }
 
-// Ends the line whose decoded text is `size` bytes and sends it.
-inline void send_line(qv_setdata_fn send, char* line, std::size_t size) {
-    std::memcpy(line, kResultKey, kResultKeySize);
-    line[kResultKeySize + size] = '\0';
-    send(line);
+// ---- 4. Decode into the line ----
+
+// Decodes input into *line after "result=" and a copy of the `before` bytes at `start`;
+// leaves *out alone for a line too long. Inline: a call costs a short name a few percent.
+template <std::size_t N>
+__attribute__((always_inline)) inline void decode_text(std::string_view input,
+                                                       std::string_view space_text,
+                                                       CallBuffer<N>* line, Decoded* out,
+                                                       const char* start, std::size_t before) {
+    std::size_t bound = 0;
+    // The start and the text's bound are each checked against the line's limit before they
+    // are added, so that the sum can't overflow.
+    if (!decode_bound(input, space_text, &bound) || before > kMaxLineSize ||
+        bound > kMaxLineSize - before || !result_line_fits(before + bound)) {
+        return;
+    }
+    char* const bytes = line->reserve(kResultKeySize + before + bound + kDecodeRoom + 1);
+    if (bytes == nullptr) return;
+    copy_bytes(bytes + kResultKeySize, start, before);
+    record(decode_percent_into(input, space_text, bytes + kResultKeySize + before,
+                               bound + kDecodeRoom),
+           before, bytes, out);
 }
+
+// Decodes the input chosen into *line, or *spare, and records how that went in *out.
+void decode_input(const Input& input, const InputParameter& parameter, std::string_view space_text,
+                  Buffer* line, TextCopy* spare, Decoded* out) {
+    *out = Decoded();
+    if (input.kind == Input::Kind::host_text) {
+        decode_text(std::string_view(input.text, text_length(input.text)), space_text, line, out,
+                    nullptr, 0);
+    } else if (parameter.kind == InputParameter::Kind::whole) {
+        decode_text(parameter.text, space_text, line, out, nullptr, 0);
+    } else if (space_text.size() > 3) {
+        // A split text that may grow can't be decoded in place: into *spare, after its start.
+        decode_text(parameter.text, space_text, spare, out, line->data() + kResultKeySize,
+                    parameter.plain);
+    } else if (result_line_fits(parameter.plain + parameter.text.size())) {
+        record(decode_percent_into(parameter.text, space_text,
+                                   line->data() + kResultKeySize + parameter.plain,
+                                   parameter.text.size() + kDecodeRoom),
+               parameter.plain, line->data(), out);
+    }
+}
+
+// ---- 5. Send, or report ----
 
 // Tells the system's debug output why a call sends no line: "queldora: un20: " and the
-// message of the malformed escape, whose following bytes were `bad`. Out of line, as only
-// a failing call gets here.
+// message of the escape whose following bytes were `bad`. Out of line, as few calls fail.
 __attribute__((noinline, cold)) void report_bad_escape(std::string_view bad) {
     constexpr char kPrefix[] = "queldora: un20: ";
     constexpr std::size_t kPrefixSize = sizeof kPrefix - 1;
@@ -128,121 +211,39 @@ __attribute__((noinline, cold)) void report_bad_escape(std::string_view bad) {
     platform_debug_line(line);
 }
 
-// Sends the line whose decoded text is `before` bytes and then what decoded gives, or
-// reports why there is none when the decoding met a malformed escape.
-inline void send_or_report(qv_setdata_fn send, char* line, const DecodeResult& decoded,
-                           std::size_t before) {
-    if (decoded.status == DecodeStatus::ok) {
-        send_line(send, line, before + decoded.size);
+// Sends the decoded line, reports a malformed escape, or sends nothing (a line too long).
+void send_or_report(qv_setdata_fn send, const Decoded& decoded) {
+    if (decoded.status == DecodeStatus::ok && decoded.line != nullptr) {
+        std::memcpy(decoded.line, kResultKey, kResultKeySize);
+        decoded.line[kResultKeySize + decoded.size] = '\0';
+        send(decoded.line);
     } else if (decoded.status == DecodeStatus::bad_escape) {
         report_bad_escape(decoded.bad);
     }
 }
 
-// Decodes input, which lies outside *line, into *line after "result=" and sends the line.
-// Sends nothing when the input holds a malformed escape (which it reports), changes while
-// it is read, or gives a line too long to build or to pass on.
-inline void send_decoded(qv_setdata_fn send, LineBuffer* line, std::string_view input,
-                         std::string_view space_text) {
-    std::size_t bound = 0;
-    if (!decode_bound(input, space_text, &bound) || !result_line_fits(bound)) return;
-    char* const bytes = line->reserve(kResultKeySize + bound + kDecodeRoom + 1);
-    if (bytes == nullptr) return;
-    const DecodeResult decoded =
-        decode_percent_into(input, space_text, bytes + kResultKeySize, bound + kDecodeRoom);
-    send_or_report(send, bytes, decoded, 0);
-}
-
-// send_decoded_copy for a space_text that can make the text grow, whose decoding can't be
-// in place: into a line of its own, of `bound` bytes after the plain start. Out of line,
-// as few calls need it.
-__attribute__((noinline)) void send_decoded_copy_grown(qv_setdata_fn send, const LineBuffer& line,
-                                                       const InputCopy& copy,
-                                                       std::string_view space_text,
-                                                       std::size_t bound) {
-    LineBuffer wider;
-    char* const bytes = wider.reserve(kResultKeySize + copy.plain + bound + kDecodeRoom + 1);
-    if (bytes == nullptr) return;
-    copy_bytes(bytes + kResultKeySize, line.data() + kResultKeySize, copy.plain);
-    const DecodeResult decoded = decode_percent_into(
-        copy.rest, space_text, bytes + kResultKeySize + copy.plain, bound + kDecodeRoom);
-    send_or_report(send, bytes, decoded, copy.plain);
-}
-
-// Decodes the parameter's copy in *line and sends the line: into the same line when
-// space_text can't make the text grow (in place for a long text, from the copy past the
-// decoding's room for a short one), else into a line of its own. Sends nothing as
-// send_decoded does.
-inline void send_decoded_copy(qv_setdata_fn send, LineBuffer* line, const InputCopy& copy,
-                              std::string_view space_text) {
-    std::size_t bound = 0;
-    // The plain start and the rest's bound are each checked against the line's limit
-    // before they are added, so that the sum can't overflow.
-    if (!decode_bound(copy.rest, space_text, &bound) || copy.plain > kMaxLineSize ||
-        bound > kMaxLineSize - copy.plain || !result_line_fits(copy.plain + bound)) {
-        return;
-    }
-    if (space_text.size() > 3) {
-        send_decoded_copy_grown(send, *line, copy, space_text, bound);
-        return;
-    }
-    char* const bytes = line->data();
-    const DecodeResult decoded = decode_percent_into(
-        copy.rest, space_text, bytes + kResultKeySize + copy.plain, bound + kDecodeRoom);
-    send_or_report(send, bytes, decoded, copy.plain);
-}
-
-// The callbacks this call works with: until the version gate first passes, those that
-// this call binds and checks; after that, what host_table holds as the call begins.
-// False ends the call, the error line sent if the host is too old.
-bool callbacks_for_call(const char* file_name, HostTable* host) {
-    if (!first_call.load(std::memory_order_acquire)) {
-        *host = host_table.load();
-        return true;
-    }
-    if (!bind_host(file_name, host)) return false;
-    if (!host_version_ok(*host)) {
-        if (host->setdata != nullptr) host->setdata(kVersionErrorLine);
-        return false;
-    }
-    first_call.store(false, std::memory_order_release);
-    return true;
-}
-
 void decode_call(const char* file_name) {
     HostTable host;
-    if (!callbacks_for_call(file_name, &host)) return;
-    if (host.getdata == nullptr || host.setdata == nullptr) return;
+    if (!take_callbacks(file_name, &host)) return;
 
-    // The parameters are copied before the next host call, the input into the line that
-    // will carry its decoded text.
     bool ok = true;
-    LineBuffer line;
+    Buffer line;
+    TextCopy copy;
     CallBuffer<kInlineSpace> space_copy;
-    const InputCopy input = copy_input(host.getdata(kInputKey), &line, &ok);
-    std::string_view space_text = copy_space(host.getdata(kSpaceKey), &space_copy, &ok);
+    Decoded decoded;
+    const char* const input_text = host.getdata(kInputKey);
+    const InputParameter parameter = copy_input(input_text, &copy, &line, &ok);
+    decode_for_blank(input_text, parameter, &line, &decoded);
+    const std::string_view space_text = copy_space(host.getdata(kSpaceKey), &space_copy, &ok);
     if (!ok) return;
-    if (space_text.empty()) space_text = " ";
-    if (input.decoded_early && space_text.size() == 1 && space_text[0] == ' ') {
-        send_or_report(host.setdata, line.data(), input.early, 0);
-        return;
+
+    const Input input = choose_input(host, parameter, decoded, space_text);
+
+    if (input.kind != Input::Kind::decoded_for_blank) {
+        decode_input(input, parameter, space_text, &line, &copy, &decoded);
     }
-    const char* const key = input.empty() ? kFileNameKey : input.rest.data();
-    if (input.plain == 0 && key[0] == '*') {
-        // The item is decoded where the host keeps it, with no host call in between;
-        // decode_percent_into stays inside the line even if the text changes meanwhile.
-        const char* const item = host.getdata(key);
-        if (item != nullptr && *item != '\0') {
-            send_decoded(host.setdata, &line, std::string_view(item, text_length(item)),
-                         space_text);
-            return;
-        }
-    }
-    if (input.empty()) {
-        send_decoded(host.setdata, &line, key, space_text);
-    } else {
-        send_decoded_copy(host.setdata, &line, input, space_text);
-    }
+
+    send_or_report(host.setdata, decoded);
 }
 
 }  // namespace
