@@ -1,0 +1,58 @@
+// un20 with "space" values that begin like the default blank, or are one byte like it, each
+// given after a call with another one, either way in: only one blank decodes as the default;
+// and space texts around the size the copy holds inline.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "plugin_fixture.h"
+#include "reference_decode.h"
+
+namespace {
+
+struct SpaceCase {
+    std::string space;
+    const char* key;  // where the host has the text: "*KEY INPUT" or "*XVR FILE NAME"
+};
+
+void PrintTo(const SpaceCase& c, std::ostream* os) {
+    *os << '"' << c.space.substr(0, 8) << "\" (" << c.space.size() << " bytes) " << c.key;
+}
+
+// Besides those like a blank, three as long as the copy's inline room, and a byte either side.
+const std::string kSpaceValues[] = {" ",
+                                    "  ",
+                                    " _",
+                                    "_",
+                                    "\t",
+                                    "+",
+                                    "\xa0",
+                                    std::string(255, 's'),
+                                    std::string(256, 's'),
+                                    std::string(257, 's')};
+
+std::vector<SpaceCase> all_cases() {
+    std::vector<SpaceCase> cases;
+    for (const std::string& space : kSpaceValues) {
+        for (const char* key : {"*KEY INPUT", "*XVR FILE NAME"}) cases.push_back({space, key});
+    }
+    return cases;
+}
+
+class SpaceTexts : public PluginTest, public testing::WithParamInterface<SpaceCase> {};
+
+TEST_P(SpaceTexts, EachEscapeTwentyBecomesExactlyTheSpaceText) {
+    const std::string text = "My%20Song%20-%20Caf%C3%A9.mp3";
+    a_.set_item(GetParam().key, text);
+    a_.set_item("*KEY SPACE", "x y");
+    un20(a_);
+    a_.set_item("*KEY SPACE", GetParam().space);
+    un20(a_);
+    EXPECT_EQ(a_.lines(), (Lines{"result=" + reference::decode(text, "x y").text,
+                                 "result=" + reference::decode(text, GetParam().space).text}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BesideTheBlank, SpaceTexts, testing::ValuesIn(all_cases()));
+
+}  // namespace
