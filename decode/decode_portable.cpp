@@ -28,12 +28,18 @@ inline bool holds_percent(Word w) {
 constexpr std::size_t kLongRun = 64;
 constexpr std::ptrdiff_t kLongRest = 64;
 
+// An input shorter than this, the usual file name, is decoded a byte at a time: most of its
+// words would hold an escape, and the words' tests cost it more than they save. A tuning
+// value, as the two above.
+constexpr std::ptrdiff_t kWordsFrom = 32;
+
 }  // namespace
 
 DecodeResult decode_portable(Cursor from, const Job& job) {
     const char* p = from.p;
     char* o = from.o;
     const char* const end = job.end;
+    if (end - p < kWordsFrom) return decode_bytes(from, job);
     DecodeResult failed{};
     std::size_t run = 0;  // plain bytes since the last '%'
     while (end - p >= static_cast<std::ptrdiff_t>(sizeof(Word))) {
@@ -70,14 +76,7 @@ DecodeResult decode_portable(Cursor from, const Job& job) {
         }
     }
     // Less than a word left.
-    while (p != end) {
-        if (*p != '%') {
-            *o++ = *p++;
-        } else if (!decode_escape(p, o, job, &failed)) {
-            return failed;
-        }
-    }
-    return decoded(job, o);
+    return decode_bytes(Cursor{p, o}, job);
 }
 
 }  // namespace detail

@@ -12,9 +12,9 @@ __attribute__((target("sse2"))) DecodeResult decode_sse2(Cursor from, const Job&
     const char* p = from.p;
     char* o = from.o;
     const char* const end = job.end;
-    // A short input, the usual file name, costs less in decode_portable's words and bytes
-    // than in blocks, most of which would hold an escape.
-    if (end - p < 32) return decode_portable(from, job);
+    // A short input, the usual file name, costs less a byte at a time than in blocks, most
+    // of which would hold an escape.
+    if (end - p < 32) return decode_bytes(from, job);
     DecodeResult failed{};
     // Each block is stored whole, then the output advances only past the bytes before its
     // first '%'; the store stays inside, as sixteen input bytes are left.

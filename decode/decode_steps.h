@@ -82,5 +82,21 @@ inline bool decode_escape(const char*& p, char*& o, const Job& job, DecodeResult
     return true;
 }
 
+// Decodes the job's input from `from` on a byte at a time: the whole of a short one, and
+// the last bytes of a longer one.
+inline DecodeResult decode_bytes(Cursor from, const Job& job) {
+    const char* p = from.p;
+    char* o = from.o;
+    DecodeResult failed{};
+    while (p != job.end) {
+        if (*p != '%') {
+            *o++ = *p++;
+        } else if (!decode_escape(p, o, job, &failed)) {
+            return failed;
+        }
+    }
+    return decoded(job, o);
+}
+
 }  // namespace detail
 }  // namespace queldora
