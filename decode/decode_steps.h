@@ -83,8 +83,9 @@ inline bool decode_escape(const char*& p, char*& o, const Job& job, DecodeResult
 }
 
 // Decodes the job's input from `from` on a byte at a time: the whole of a short one, and
-// the last bytes of a longer one.
-inline DecodeResult decode_bytes(Cursor from, const Job& job) {
+// the last bytes of a longer one. The job is a copy of the caller's, whose fields the
+// output's stores could alias: its own stay in registers rather than being read at every byte.
+inline DecodeResult decode_bytes(Cursor from, Job job) {
     const char* p = from.p;
     char* o = from.o;
     DecodeResult failed{};
