@@ -61,10 +61,10 @@ inline bool decode_escape(const char*& p, char*& o, const Job& job, DecodeResult
     }
     // Only "%20" spells 0x20 with two digits. The space text's size is the same for every
     // escape of a decoding, so that test is well predicted where "%20" itself is not; a
-    // one-byte space text goes in without a branch.
+    // one-byte space text, the usual one and laid out straight on, goes in without a branch.
     const unsigned char value = static_cast<unsigned char>((hi << 4) | lo);
     const std::size_t size = job.space.size();
-    if (size == 1) {
+    if (__builtin_expect(size == 1, 1)) {
         *o++ = value == 0x20 ? job.space[0] : static_cast<char>(value);
     } else if (value != 0x20) {
         *o++ = static_cast<char>(value);
