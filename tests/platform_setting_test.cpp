@@ -7,8 +7,8 @@
 #include <string>
 
 #include "host/platform.h"
+#include "qvhost/process_environment.h"
 
-#include "environment.h"
 #include "guarded_pages.h"
 
 namespace {

@@ -9,8 +9,7 @@
 #include "decode/decode_percent.h"
 #include "host/host_table.h"
 #include "queldora/startup.h"
-
-#include "environment.h"
+#include "qvhost/process_environment.h"
 
 namespace {
 

@@ -5,11 +5,7 @@
 #include <fstream>
 
 #include "qvhost/dynlib.h"
-
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
+#include "qvhost/process_environment.h"
 
 namespace bench {
 namespace {
@@ -31,21 +27,6 @@ bool copy_file(const std::string& from, const std::string& to) {
     return in.good() && !out.fail();
 }
 
-// Sets the variable the plugin reads as it loads, or unsets it for null. The Windows build
-// sets the process's environment block, which GetEnvironmentVariableA reads, not only the
-// C runtime's copy.
-void set_path_variable(const char* value) {
-#if defined(_WIN32)
-    SetEnvironmentVariableA(kPathVariable, value);
-#else
-    if (value != nullptr) {
-        setenv(kPathVariable, value, 1);
-    } else {
-        unsetenv(kPathVariable);
-    }
-#endif
-}
-
 // The variable's value as the program started, to put back once every copy is loaded.
 class PathVariableKept {
 public:
@@ -56,7 +37,7 @@ public:
     }
     PathVariableKept(const PathVariableKept&) = delete;
     PathVariableKept& operator=(const PathVariableKept&) = delete;
-    ~PathVariableKept() { set_path_variable(had_ ? value_.c_str() : nullptr); }
+    ~PathVariableKept() { set_environment(kPathVariable, had_ ? value_.c_str() : nullptr); }
 
 private:
     bool had_ = false;
@@ -87,7 +68,7 @@ bool open_path_copies(const SilentHost* host, std::vector<std::unique_ptr<PathPl
                 *error = "can't copy " + from + " to " + plugin->file;
                 return false;
             }
-            set_path_variable(name);
+            set_environment(kPathVariable, name);
             if (!plugin->plugin.open(here + plugin->file, host, error)) return false;
             plugins->push_back(std::move(plugin));
         }

@@ -1,4 +1,5 @@
-// Setting and unsetting the process's environment variables, as the library reads them.
+// Setting and unsetting the process's environment variables, as the library reads them: for
+// the tests and benchmarks that load it with a setting.
 #pragma once
 
 #if defined(_WIN32)
@@ -8,7 +9,9 @@
 #include <cstdlib>
 #endif
 
-// Sets the variable name to value for the process, or unsets it (null).
+// Sets the variable name to value for the process, or unsets it (null). On Windows that is
+// the process's environment block, which GetEnvironmentVariableA reads, not only the C
+// runtime's copy.
 inline void set_environment(const char* name, const char* value) {
 #if defined(_WIN32)
     SetEnvironmentVariableA(name, value);
