@@ -5,22 +5,17 @@
 #include <cstring>
 
 #include "decode/decode_steps.h"
+#include "decode/words.h"
 
 namespace queldora {
 namespace detail {
 
 namespace {
 
-// A machine word: eight bytes on a 64-bit processor, four on a 32-bit one.
-typedef std::uintptr_t Word;
-constexpr Word kOnes = ~Word{0} / 0xFF;  // 0x01 in every byte
-constexpr Word kHighs = kOnes * 0x80;
+using words::Word;
 
-// Whether any byte of w is '%': a byte of w ^ '%' is zero just there.
-inline bool holds_percent(Word w) {
-    const Word x = w ^ (kOnes * '%');
-    return ((x - kOnes) & ~x & kHighs) != 0;
-}
+// Whether any byte of w is '%'.
+inline bool holds_percent(Word w) { return words::zero_bytes(w ^ words::repeated('%')) != 0; }
 
 // A run that has gone this far without a '%' is likely long: from there memchr and memmove,
 // faster over a long run than words, take the rest of it. Tuning values: any gives the

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "decode/copy_bytes.h"
+#include "decode/words.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
@@ -129,10 +130,8 @@ QUELDORA_SCAN std::size_t copy_sse2(const char* text, char* out, std::size_t roo
 
 // The plain scans read aligned machine words, as the SSE2 ones read aligned blocks and for
 // the same reason; bytes are in memory order from the word's lowest.
-typedef std::uintptr_t Word;
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a word's first byte is its lowest");
-constexpr Word kOnes = ~Word{0} / 0xFF;  // 0x01 in every byte
-constexpr Word kHighs = kOnes * 0x80;
+using words::Word;
+using words::zero_bytes;
 #define QUELDORA_WORDS __attribute__((no_sanitize("address", "thread")))
 
 QUELDORA_WORDS inline Word load_word(const char* at) {
@@ -140,9 +139,6 @@ QUELDORA_WORDS inline Word load_word(const char* at) {
     __builtin_memcpy(&w, at, sizeof w);
     return w;
 }
-
-// The top bit of w's first zero byte, and perhaps of bytes after it, but of none before.
-inline Word zero_bytes(Word w) { return (w - kOnes) & ~w & kHighs; }
 
 // The first byte that zero_bytes marks.
 inline std::size_t first_marked(Word marks) {
@@ -166,7 +162,7 @@ QUELDORA_WORDS std::size_t length_words(const char* text) {
 // Reads only words that begin before bytes + size, so only pages the bytes lie in.
 QUELDORA_WORDS std::size_t find_words(const char* bytes, std::size_t size, char byte) {
     if (size == 0) return 0;
-    const Word wanted = kOnes * static_cast<unsigned char>(byte);
+    const Word wanted = words::repeated(byte);
     const char* const end = bytes + size;
     const std::size_t skip = reinterpret_cast<std::uintptr_t>(bytes) % sizeof(Word);
     const char* word = bytes - skip;
