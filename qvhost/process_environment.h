@@ -9,17 +9,17 @@
 #include <cstdlib>
 #endif
 
-// Sets the variable name to value for the process, or unsets it (null). On Windows that is
-// the process's environment block, which GetEnvironmentVariableA reads, not only the C
-// runtime's copy.
-inline void set_environment(const char* name, const char* value) {
+// Sets the environment variable `variable` to value for the process, or unsets it (null).
+// On Windows that is the process's environment block, which GetEnvironmentVariableA reads,
+// not only the C runtime's copy.
+inline void set_environment(const char* variable, const char* value) {
 #if defined(_WIN32)
-    SetEnvironmentVariableA(name, value);
+    SetEnvironmentVariableA(variable, value);
 #else
     if (value != nullptr) {
-        setenv(name, value, 1);
+        setenv(variable, value, 1);
     } else {
-        unsetenv(name);
+        unsetenv(variable);
     }
 #endif
 }

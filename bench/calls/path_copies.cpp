@@ -54,7 +54,7 @@ bool open_path_copies(const SilentHost* host, std::vector<std::unique_ptr<PathPl
     const PathVariableKept kept;
     for (const queldora::DecodePath path : queldora::kDecodePaths) {
         if (!queldora::decode_path_available(path)) continue;
-        const char* const name = queldora::decode_path_name(path);
+        const char* const path_name = queldora::decode_path_name(path);
         for (const bool of_baseline : {false, true}) {
             if (of_baseline && baseline.empty()) continue;
             const std::string from = of_baseline ? baseline : here + QUELDORA_PLUGIN_FILE;
@@ -63,12 +63,12 @@ bool open_path_copies(const SilentHost* host, std::vector<std::unique_ptr<PathPl
             plugin->baseline = of_baseline;
             plugin->file =
                 with_suffix(QUELDORA_PLUGIN_FILE,
-                            (std::string(name) + (of_baseline ? "_baseline" : "")).c_str());
+                            (std::string(path_name) + (of_baseline ? "_baseline" : "")).c_str());
             if (!copy_file(from, here + plugin->file)) {
                 *error = "can't copy " + from + " to " + plugin->file;
                 return false;
             }
-            set_environment(kPathVariable, name);
+            set_environment(kPathVariable, path_name);
             if (!plugin->plugin.open(here + plugin->file, host, error)) return false;
             plugins->push_back(std::move(plugin));
         }
