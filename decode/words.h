@@ -19,6 +19,15 @@ constexpr Word kHighs = kOnes * 0x80;
 // zero when w has no zero byte.
 inline Word zero_bytes(Word w) { return (w - kOnes) & ~w & kHighs; }
 
+// The first byte that zero_bytes marks, of marks that are not zero: one instruction, at
+// the word's own width (a 64-bit count on a 32-bit processor is a call into libgcc).
+inline std::size_t first_marked(Word marks) {
+    if (sizeof(Word) == sizeof(unsigned)) {
+        return static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(marks))) / 8;
+    }
+    return static_cast<std::size_t>(__builtin_ctzll(static_cast<unsigned long long>(marks))) / 8;
+}
+
 // A word of `byte` in every byte: w ^ repeated(byte) is zero just where w holds byte.
 constexpr Word repeated(char byte) { return kOnes * static_cast<unsigned char>(byte); }
 

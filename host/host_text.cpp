@@ -130,6 +130,7 @@ QUELDORA_SCAN std::size_t copy_sse2(const char* text, char* out, std::size_t roo
 
 // The plain scans read aligned machine words, as the SSE2 ones read aligned blocks and for
 // the same reason; bytes are in memory order from the word's lowest.
+using words::first_marked;
 using words::Word;
 using words::zero_bytes;
 #define QUELDORA_WORDS __attribute__((no_sanitize("address", "thread")))
@@ -138,11 +139,6 @@ QUELDORA_WORDS inline Word load_word(const char* at) {
     Word w;
     __builtin_memcpy(&w, at, sizeof w);
     return w;
-}
-
-// The first byte that zero_bytes marks.
-inline std::size_t first_marked(Word marks) {
-    return static_cast<std::size_t>(__builtin_ctzll(static_cast<unsigned long long>(marks))) / 8;
 }
 
 // Nonzero in the first `skip` bytes of a word, zero in the rest.
@@ -174,6 +170,37 @@ QUELDORA_WORDS std::size_t find_words(const char* bytes, std::size_t size, char 
     }
     const std::size_t at = static_cast<std::size_t>(word - bytes) + first_marked(found);
     return at < size ? at : size;
+}
+
+// Aligned words, as length_words reads them, each stored where it goes in out, as copy_sse2
+// stores its blocks: one pass over the text, which stops at the room's end.
+QUELDORA_WORDS std::size_t copy_words(const char* text, char* out, std::size_t room) {
+    const std::size_t skip = reinterpret_cast<std::uintptr_t>(text) % sizeof(Word);
+    const char* word = text - skip;
+    const Word zeros = zero_bytes(load_word(word) | skipped(skip));
+    if (zeros != 0) {
+        // Shorter than the rest of its first word: exactly its bytes and the NUL.
+        const std::size_t length = static_cast<std::size_t>(word - text) + first_marked(zeros);
+        if (!copy_fits(length, room)) return room;
+        copy_bytes(out, text, length + 1);
+        return length;
+    }
+    // The first bytes, up to the second aligned word, by one unaligned load, which lies in
+    // the text's first two words. A text that fits leaves room for every store.
+    if (room < 2 * sizeof(Word)) return room;
+    const Word first = load_word(text);
+    __builtin_memcpy(out, &first, sizeof first);
+    for (std::size_t at = static_cast<std::size_t>(word - text) + sizeof(Word);
+         at + sizeof(Word) <= room; at += sizeof(Word)) {
+        const Word bytes = load_word(text + at);
+        __builtin_memcpy(out + at, &bytes, sizeof bytes);
+        const Word found = zero_bytes(bytes);
+        if (found != 0) {
+            const std::size_t length = at + first_marked(found);
+            return copy_fits(length, room) ? length : room;
+        }
+    }
+    return room;
 }
 
 #if defined(__SSE2__)
@@ -222,10 +249,7 @@ std::size_t copy_text(const char* text, char* out, std::size_t room) {
 #if defined(__i386__) || defined(__x86_64__)
     if (scans_sse2()) return copy_sse2(text, out, room);
 #endif
-    const std::size_t length = length_words(text);
-    if (!copy_fits(length, room)) return room;
-    copy_bytes(out, text, length + 1);
-    return length;
+    return copy_words(text, out, room);
 }
 
 }  // namespace queldora

@@ -26,7 +26,8 @@ constexpr std::size_t kInlineSpace = 256;
 constexpr std::size_t kInlineText = 256 + 17;
 constexpr std::size_t kInlineLine = kResultKeySize + 1024 + kInPlaceGap + 1;
 typedef CallBuffer<kInlineLine> Buffer;
-typedef CallBuffer<kInlineText> TextCopy;
+// The line of a split text whose decoding may grow: on the heap, as a split text is long.
+typedef CallBuffer<1> GrownLine;
 constexpr std::string_view kBlank = " ";  // "space" when not given
 
 // Room past a decoded text's bound, where a path stores whole vectors up to the text's end.
@@ -83,13 +84,13 @@ struct InputParameter {
     std::string_view text;
 };
 
-// Copies the "input" parameter into *copy, or *line when long; *ok false if out of memory.
-InputParameter copy_input(const char* text, TextCopy* copy, Buffer* line, bool* ok) {
+// Copies the "input" parameter into copy[kInlineText], or *line when long; *ok false if
+// out of memory.
+InputParameter copy_input(const char* text, char* copy, Buffer* line, bool* ok) {
     if (text == nullptr || *text == '\0') return InputParameter();
-    const std::size_t whole_size = copy_text(text, copy->data(), kInlineText);
+    const std::size_t whole_size = copy_text(text, copy, kInlineText);
     if (whole_size < kInlineText) {
-        return InputParameter{InputParameter::Kind::whole, 0,
-                              std::string_view(copy->data(), whole_size)};
+        return InputParameter{InputParameter::Kind::whole, 0, std::string_view(copy, whole_size)};
     }
     const std::size_t size = text_length(text);
     const std::size_t plain = *text != '*' ? find_byte(text, size, '%') : 0;
@@ -177,18 +178,17 @@ __attribute__((always_inline)) inline void decode_text(std::string_view input,
            before, bytes, out);
 }
 
-// Decodes the input chosen into *line, or *spare, and records how that went in *out.
+// Decodes the input chosen into *line, or *grown, and records how that went in *out.
 void decode_input(const Input& input, const InputParameter& parameter, std::string_view space_text,
-                  Buffer* line, TextCopy* spare, Decoded* out) {
-    *out = Decoded();
+                  Buffer* line, GrownLine* grown, Decoded* out) {
     if (input.kind == Input::Kind::host_text) {
         decode_text(std::string_view(input.text, text_length(input.text)), space_text, line, out,
                     nullptr, 0);
     } else if (parameter.kind == InputParameter::Kind::whole) {
         decode_text(parameter.text, space_text, line, out, nullptr, 0);
     } else if (space_text.size() > 3) {
-        // A split text that may grow can't be decoded in place: into *spare, after its start.
-        decode_text(parameter.text, space_text, spare, out, line->data() + kResultKeySize,
+        // A split text that may grow can't be decoded in place: into *grown, after its start.
+        decode_text(parameter.text, space_text, grown, out, line->data() + kResultKeySize,
                     parameter.plain);
     } else if (result_line_fits(parameter.plain + parameter.text.size())) {
         record(decode_percent_into(parameter.text, space_text,
@@ -228,11 +228,12 @@ void decode_call(const char* file_name) {
 
     bool ok = true;
     Buffer line;
-    TextCopy copy;
+    char copy[kInlineText];
+    GrownLine grown;
     CallBuffer<kInlineSpace> space_copy;
     Decoded decoded;
     const char* const input_text = host.getdata(kInputKey);
-    const InputParameter parameter = copy_input(input_text, &copy, &line, &ok);
+    const InputParameter parameter = copy_input(input_text, copy, &line, &ok);
     decode_for_blank(input_text, parameter, &line, &decoded);
     const std::string_view space_text = copy_space(host.getdata(kSpaceKey), &space_copy, &ok);
     if (!ok) return;
@@ -240,7 +241,7 @@ void decode_call(const char* file_name) {
     const Input input = choose_input(host, parameter, decoded, space_text);
 
     if (input.kind != Input::Kind::decoded_for_blank) {
-        decode_input(input, parameter, space_text, &line, &copy, &decoded);
+        decode_input(input, parameter, space_text, &line, &grown, &decoded);
     }
 
     send_or_report(host.setdata, decoded);
