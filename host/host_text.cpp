@@ -1,4 +1,4 @@
-// text_length, find_byte and copy_text: sixteen bytes at a time with SSE2 when the decoding
+// text_length, find_in_text and copy_text: sixteen bytes at a time with SSE2 when the decoding
 // path's scans are those, or the build assumes SSE2 of every processor; else a machine word
 // at a time.
 #include "host/host_text.h"
@@ -31,66 +31,55 @@ QUELDORA_SCAN inline unsigned matches(const char* block, __m128i byte) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load_block(block), byte)));
 }
 
-// Both scans read whole aligned blocks: an aligned block never crosses into another page,
-// so the bytes it reads past the end can always be read, though they may lie outside the
-// text's allocation. The sanitizers would report those bytes, so they don't look here.
-QUELDORA_SCAN std::size_t length_sse2(const char* text) {
-    const __m128i zero = _mm_setzero_si128();
+// The block's bytes with each that ends a scan made zero: a NUL, or with kByte `byte` too
+// (the lesser of a byte and itself ^ byte is zero just where it is NUL or byte).
+template <bool kByte>
+QUELDORA_SCAN inline __m128i stops(const char* block, __m128i byte) {
+    const __m128i bytes = load_block(block);
+    return kByte ? _mm_min_epu8(bytes, _mm_xor_si128(bytes, byte)) : bytes;
+}
+
+template <bool kByte>
+QUELDORA_SCAN inline unsigned stops_in(const char* block, __m128i byte) {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(stops<kByte>(block, byte), _mm_setzero_si128())));
+}
+
+// How many bytes come before the text's NUL or, with kByte, its first `byte`. Reads whole
+// aligned blocks: an aligned block never crosses into another page, so the bytes it reads
+// past the end can always be read, though they may lie outside the text's allocation. The
+// sanitizers would report those bytes, so they don't look here.
+template <bool kByte>
+QUELDORA_SCAN std::size_t until_sse2(const char* text, char byte) {
+    const __m128i wanted = _mm_set1_epi8(byte);
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(text);
     const char* block = text - (start & 15);
-    unsigned nuls = matches(block, zero) & (~0u << (start & 15));
+    unsigned found = stops_in<kByte>(block, wanted) & (~0u << (start & 15));
     // Short texts, the usual ones, end within a few blocks; a longer one goes on four
     // blocks at a time from a 64-byte boundary. How many blocks come first is a tuning
     // value: any number gives the same length.
-    for (int blocks = 0; nuls == 0 && blocks < 4; ++blocks) {
+    for (int blocks = 0; found == 0 && blocks < 4; ++blocks) {
         block += 16;
-        nuls = matches(block, zero);
+        found = stops_in<kByte>(block, wanted);
     }
-    if (nuls == 0) {
+    if (found == 0) {
         // Back to the 64-byte boundary at or before the next block: bytes seen twice are
         // harmless, and that block lies in the same page.
         block += 16;
         block -= reinterpret_cast<std::uintptr_t>(block) & 63;
         for (;;) {
-            const __m128i least =
-                _mm_min_epu8(_mm_min_epu8(load_block(block), load_block(block + 16)),
-                             _mm_min_epu8(load_block(block + 32), load_block(block + 48)));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, zero)) != 0) break;
+            const __m128i least = _mm_min_epu8(
+                _mm_min_epu8(stops<kByte>(block, wanted), stops<kByte>(block + 16, wanted)),
+                _mm_min_epu8(stops<kByte>(block + 32, wanted), stops<kByte>(block + 48, wanted)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) break;
             block += 64;
         }
         for (;; block += 16) {
-            nuls = matches(block, zero);
-            if (nuls != 0) break;
+            found = stops_in<kByte>(block, wanted);
+            if (found != 0) break;
         }
     }
-    return static_cast<std::size_t>(block + __builtin_ctz(nuls) - text);
-}
-
-// Reads only blocks that begin before bytes + size, so only pages the bytes lie in.
-QUELDORA_SCAN std::size_t find_sse2(const char* bytes, std::size_t size, char byte) {
-    if (size == 0) return 0;
-    const __m128i wanted = _mm_set1_epi8(byte);
-    const char* const end = bytes + size;
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(bytes);
-    const char* block = bytes - (start & 15);
-    unsigned found = matches(block, wanted) & (~0u << (start & 15));
-    while (found == 0) {
-        block += 16;
-        // Four blocks at a time while four more begin before the end (a tuning value).
-        while (end - block >= 64) {
-            const __m128i any =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(load_block(block), wanted),
-                                          _mm_cmpeq_epi8(load_block(block + 16), wanted)),
-                             _mm_or_si128(_mm_cmpeq_epi8(load_block(block + 32), wanted),
-                                          _mm_cmpeq_epi8(load_block(block + 48), wanted)));
-            if (_mm_movemask_epi8(any) != 0) break;
-            block += 64;
-        }
-        if (block >= end) return size;
-        found = matches(block, wanted);
-    }
-    const std::size_t at = static_cast<std::size_t>(block + __builtin_ctz(found) - bytes);
-    return at < size ? at : size;
+    return static_cast<std::size_t>(block + __builtin_ctz(found) - text);
 }
 
 // Aligned blocks, as text_length reads them, each stored where it goes in out: the first
@@ -144,35 +133,29 @@ QUELDORA_WORDS inline Word load_word(const char* at) {
 // Nonzero in the first `skip` bytes of a word, zero in the rest.
 inline Word skipped(std::size_t skip) { return (Word{1} << (8 * skip)) - 1; }
 
-QUELDORA_WORDS std::size_t length_words(const char* text) {
+// The word's bytes that end a scan marked, as zero_bytes marks them: a NUL, or with kByte
+// `byte` too. The first `skip` bytes, which lie before the text, are none.
+template <bool kByte>
+QUELDORA_WORDS inline Word stops_in(Word w, Word byte, std::size_t skip) {
+    const Word nuls = zero_bytes(w | skipped(skip));
+    return kByte ? nuls | zero_bytes((w ^ byte) | skipped(skip)) : nuls;
+}
+
+// until_sse2's answer, a word at a time.
+template <bool kByte>
+QUELDORA_WORDS std::size_t until_words(const char* text, char byte) {
+    const Word wanted = words::repeated(byte);
     const std::size_t skip = reinterpret_cast<std::uintptr_t>(text) % sizeof(Word);
     const char* word = text - skip;
-    Word zeros = zero_bytes(load_word(word) | skipped(skip));
-    while (zeros == 0) {
-        word += sizeof(Word);
-        zeros = zero_bytes(load_word(word));
-    }
-    return static_cast<std::size_t>(word - text) + first_marked(zeros);
-}
-
-// Reads only words that begin before bytes + size, so only pages the bytes lie in.
-QUELDORA_WORDS std::size_t find_words(const char* bytes, std::size_t size, char byte) {
-    if (size == 0) return 0;
-    const Word wanted = words::repeated(byte);
-    const char* const end = bytes + size;
-    const std::size_t skip = reinterpret_cast<std::uintptr_t>(bytes) % sizeof(Word);
-    const char* word = bytes - skip;
-    Word found = zero_bytes((load_word(word) ^ wanted) | skipped(skip));
+    Word found = stops_in<kByte>(load_word(word), wanted, skip);
     while (found == 0) {
         word += sizeof(Word);
-        if (word >= end) return size;
-        found = zero_bytes(load_word(word) ^ wanted);
+        found = stops_in<kByte>(load_word(word), wanted, 0);
     }
-    const std::size_t at = static_cast<std::size_t>(word - bytes) + first_marked(found);
-    return at < size ? at : size;
+    return static_cast<std::size_t>(word - text) + first_marked(found);
 }
 
-// Aligned words, as length_words reads them, each stored where it goes in out, as copy_sse2
+// Aligned words, as until_words reads them, each stored where it goes in out, as copy_sse2
 // stores its blocks: one pass over the text, which stops at the room's end.
 QUELDORA_WORDS std::size_t copy_words(const char* text, char* out, std::size_t room) {
     const std::size_t skip = reinterpret_cast<std::uintptr_t>(text) % sizeof(Word);
@@ -233,16 +216,16 @@ void use_text_scans(TextScans scans) {
 
 std::size_t text_length(const char* text) {
 #if defined(__i386__) || defined(__x86_64__)
-    if (scans_sse2()) return length_sse2(text);
+    if (scans_sse2()) return until_sse2<false>(text, '\0');
 #endif
-    return length_words(text);
+    return until_words<false>(text, '\0');
 }
 
-std::size_t find_byte(const char* bytes, std::size_t size, char byte) {
+std::size_t find_in_text(const char* text, char byte) {
 #if defined(__i386__) || defined(__x86_64__)
-    if (scans_sse2()) return find_sse2(bytes, size, byte);
+    if (scans_sse2()) return until_sse2<true>(text, byte);
 #endif
-    return find_words(bytes, size, byte);
+    return until_words<true>(text, byte);
 }
 
 std::size_t copy_text(const char* text, char* out, std::size_t room) {

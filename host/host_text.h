@@ -1,5 +1,5 @@
-// Reading host texts: the length of a NUL-terminated text, and where a byte first comes in a
-// counted one, found without the C runtime's strlen and memchr (which some runtimes scan a
+// Reading host texts: the length of a NUL-terminated text, and where a byte first comes in
+// one, found without the C runtime's strlen and memchr (which some runtimes scan a
 // byte at a time).
 #pragma once
 
@@ -9,17 +9,19 @@
 
 namespace queldora {
 
-// Puts text_length, find_byte and copy_text on scans, which the processor must have: the
+// Puts text_length, find_in_text and copy_text on scans, which the processor must have: the
 // library's start gives them those of its decoding path. Until a call of this they take those
 // of the best path this processor has.
 void use_text_scans(TextScans scans);
 
-// The number of bytes before the first NUL at text, as strlen gives.
+// The number of bytes before the first NUL at text, as strlen gives. It and find_in_text
+// read nothing past where they stop that lies in another page.
 std::size_t text_length(const char* text);
 
-// The number of bytes before the first `byte` among the size bytes at bytes, or size when
-// none is. Reads nothing at or past bytes + size that lies in another page.
-std::size_t find_byte(const char* bytes, std::size_t size, char byte);
+// The number of bytes at text before its first `byte` or, if it has none, before its NUL,
+// as strcspn with that one byte gives: where a text's plain start ends, and if that is at
+// its NUL, its length, in one pass.
+std::size_t find_in_text(const char* text, char byte);
 
 // Copies the NUL-terminated text at `text`, its NUL too, to out, which holds room bytes,
 // and returns its length, found in the same pass: for a text that leaves 16 bytes of room

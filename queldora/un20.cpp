@@ -92,8 +92,8 @@ InputParameter copy_input(const char* text, char* copy, Buffer* line, bool* ok) 
     if (whole_size < kInlineText) {
         return InputParameter{InputParameter::Kind::whole, 0, std::string_view(copy, whole_size)};
     }
-    const std::size_t size = text_length(text);
-    const std::size_t plain = *text != '*' ? find_byte(text, size, '%') : 0;
+    const std::size_t plain = *text != '*' ? find_in_text(text, '%') : 0;
+    const std::size_t size = plain + text_length(text + plain);
     char* const bytes = line->reserve(kResultKeySize + kInPlaceGap + size + 1);
     *ok = *ok && bytes != nullptr;
     if (bytes == nullptr) return InputParameter();

@@ -1,6 +1,6 @@
-// text_length, find_byte and copy_text: each scanner against the C runtime at every start
+// text_length, find_in_text and copy_text: each scanner against the C runtime at every start
 // alignment and length and for every byte, and on texts that end right before memory that
-// can't be read; then what only find_byte and copy_text have, a size and a room.
+// can't be read; then what only find_in_text and copy_text have, a byte sought and a room.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,9 +27,8 @@ constexpr std::size_t kRoom = 400;
 
 const Scanner kScanners[] = {
     {"text_length", [](const char* text) { return queldora::text_length(text); }},
-    // Seeking the NUL in a range that ends just past it.
-    {"find_byte",
-     [](const char* text) { return queldora::find_byte(text, std::strlen(text) + 1, '\0'); }},
+    // Seeking the NUL itself.
+    {"find_in_text_nul", [](const char* text) { return queldora::find_in_text(text, '\0'); }},
     // The length copy_text gives, or -1 when the copy's bytes or its NUL are wrong.
     {"copy_text",
      [](const char* text) {
@@ -79,45 +78,47 @@ INSTANTIATE_TEST_SUITE_P(Scanners, Scan, testing::ValuesIn(kScanners),
                              return std::string(p.param.name);
                          });
 
-TEST(FindByte, AgreesWithMemchrAtEveryAlignmentSizeAndPlace) {
-    // A byte just before the range or just past it doesn't count.
+TEST(FindInText, AgreesWithStrcspnAtEveryAlignmentLengthAndPlace) {
+    // A '%' just before the text, or just past its NUL, doesn't count.
     std::vector<char> buffer(512, 'x');
     for (std::size_t start = 16; start < 80; ++start) {
-        for (std::size_t size = 0; size < 300; ++size) {
-            for (const std::size_t at : {std::size_t{0}, std::size_t{1}, size / 2, size - 1, size,
-                                         std::size_t{15}, std::size_t{64}}) {
+        for (std::size_t length = 0; length < 300; ++length) {
+            for (const std::size_t at : {std::size_t{0}, std::size_t{1}, length / 2, length - 1,
+                                         length, std::size_t{15}, std::size_t{64}}) {
                 std::fill(buffer.begin(), buffer.end(), 'x');
                 buffer[start - 1] = '%';
-                buffer[start + size] = '%';
-                if (at < size) buffer[start + at] = '%';
-                const char* const bytes = buffer.data() + start;
-                const void* const hit = std::memchr(bytes, '%', size);
-                const std::size_t expected =
-                    hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes)
-                                   : size;
-                ASSERT_EQ(queldora::find_byte(bytes, size, '%'), expected)
-                    << start << " " << size << " " << at;
+                buffer[start + length] = '\0';
+                buffer[start + length + 1] = '%';
+                if (at < length) buffer[start + at] = '%';
+                const char* const text = buffer.data() + start;
+                ASSERT_EQ(queldora::find_in_text(text, '%'), std::strcspn(text, "%"))
+                    << start << " " << length << " " << at;
             }
         }
     }
 }
 
-TEST(FindByte, FindsAnyByteNulIncluded) {
+TEST(FindInText, FindsEveryByte) {
+    // Every byte but NUL, in order, and then the NUL.
     std::string all;
-    for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+    for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
     for (int c = 0; c < 256; ++c) {
-        ASSERT_EQ(queldora::find_byte(all.data(), all.size(), static_cast<char>(c)),
-                  static_cast<std::size_t>(c));
+        ASSERT_EQ(queldora::find_in_text(all.c_str(), static_cast<char>(c)),
+                  c == 0 ? std::size_t{255} : static_cast<std::size_t>(c - 1))
+            << c;
     }
 }
 
-TEST(FindByte, ReadsNoPageBeyondTheBytes) {
+TEST(FindInText, StopsRightBeforeMemoryThatCantBeRead) {
+    // The text's last readable byte is the '%' sought, or its NUL.
     GuardedPages pages;
     ASSERT_NE(pages.begin(), nullptr);
     std::memset(pages.begin(), 'y', pages.size());
-    for (std::size_t size = 0; size < 300; ++size) {
-        ASSERT_EQ(queldora::find_byte(pages.end() - size, size, '%'), size);
-        ASSERT_EQ(queldora::find_byte(pages.begin(), size, '%'), size);
+    for (const char last : {'%', '\0'}) {
+        pages.end()[-1] = last;
+        for (std::size_t length = 0; length < 300; ++length) {
+            ASSERT_EQ(queldora::find_in_text(pages.end() - 1 - length, '%'), length) << +last;
+        }
     }
 }
 
