@@ -84,8 +84,7 @@ struct InputParameter {
     std::string_view text;
 };
 
-// Copies the "input" parameter into copy[kInlineText], or *line when long; *ok false if
-// out of memory.
+// Copies the "input" parameter into copy[kInlineText], or *line if long; *ok false: no memory.
 InputParameter copy_input(const char* text, char* copy, Buffer* line, bool* ok) {
     if (text == nullptr || *text == '\0') return InputParameter();
     const std::size_t whole_size = copy_text(text, copy, kInlineText);
@@ -104,9 +103,8 @@ InputParameter copy_input(const char* text, char* copy, Buffer* line, bool* ok) 
     return InputParameter{InputParameter::Kind::split, plain, std::string_view(rest, size - plain)};
 }
 
-// Decodes a whole parameter that is no key into *line for the default blank, from the
-// host's text, which nothing has just written, unlike the copy: the usual call needs no
-// more. Records only a success: a failure's bytes are to be viewed in the copy.
+// Decodes a whole parameter that is no key into *line for the default blank, from the host's
+// text, which nothing has just written: all the usual call needs. A failure is redone on the copy.
 void decode_for_blank(const char* text, const InputParameter& input, Buffer* line, Decoded* out) {
     if (input.kind != InputParameter::Kind::whole || *text == '*') return;
     const std::size_t size = input.text.size();
@@ -181,6 +179,7 @@ __attribute__((always_inline)) inline void decode_text(std::string_view input,
 // Decodes the input chosen into *line, or *grown, and records how that went in *out.
 void decode_input(const Input& input, const InputParameter& parameter, std::string_view space_text,
                   Buffer* line, GrownLine* grown, Decoded* out) {
+    *out = Decoded();  // not the decoding for a blank, even when this one fails
     if (input.kind == Input::Kind::host_text) {
         decode_text(std::string_view(input.text, text_length(input.text)), space_text, line, out,
                     nullptr, 0);

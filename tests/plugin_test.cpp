@@ -514,6 +514,11 @@ TEST_F(PluginTest, LineTooLargeForTheProcessEndsTheCallQuietly) {
         un20(a_);
         EXPECT_TRUE(a_.lines().empty()) << space_size;
     }
+    // A short input is decoded for a blank as it is copied; with this "space" its line can't
+    // be had, and the line for a blank must not go in its place.
+    forget(&a_, {{"*KEY INPUT", repeated("%20", 85)}, {"*KEY SPACE", std::string(24000000, '_')}});
+    un20(a_);
+    EXPECT_TRUE(a_.lines().empty());
     expect_next_call_works();
 }
 #elif !defined(QUELDORA_SANITIZED)
@@ -566,6 +571,10 @@ TEST_F(PluginTest, OutOfMemoryEndsTheCallQuietly) {
          "*XVR FILE NAME"},
         {{{"*KEY INPUT", std::string(256 * kMiB, 'x')}}, "*KEY INPUT"},
         {{{"*XVR FILE NAME", "a%20b"}, {"*KEY SPACE", std::string(256 * kMiB, '_')}}, "*KEY SPACE"},
+        // A short input, decoded for a blank as it is copied, whose line for this "space"
+        // can't be had: the line for a blank must not go in its place.
+        {{{"*KEY INPUT", repeated("%20", 85)}, {"*KEY SPACE", std::string(kMiB, '_')}},
+         "*KEY INPUT"},
     };
     for (const auto& c : kCases) {
         forget(&a_, c.items);
