@@ -30,7 +30,22 @@ public:
 
     char* data() const { return data_; }
 
+    // Takes the heap memory `other` holds, with what it holds, in place of its own; other
+    // is left as if new. Does nothing while other holds only its inline room.
+    template <std::size_t M>
+    void take(CallBuffer<M>* other) {
+        if (other->data_ == other->inline_) return;
+        if (data_ != inline_) std::free(data_);
+        data_ = other->data_;
+        capacity_ = other->capacity_;
+        other->data_ = other->inline_;
+        other->capacity_ = M;
+    }
+
 private:
+    template <std::size_t>
+    friend class CallBuffer;
+
     char inline_[InlineSize];
     char* data_ = inline_;
     std::size_t capacity_ = InlineSize;

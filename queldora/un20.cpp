@@ -26,28 +26,19 @@ constexpr std::size_t kInlineSpace = 256;
 constexpr std::size_t kInlineText = 256 + 17;
 constexpr std::size_t kInlineLine = kResultKeySize + 1024 + kInPlaceGap + 1;
 typedef CallBuffer<kInlineLine> Buffer;
-// The line of a split text whose decoding may grow: on the heap, as a split text is long.
-typedef CallBuffer<1> GrownLine;
 constexpr std::string_view kBlank = " ";  // "space" when not given
 
 // Room past a decoded text's bound, where a path stores whole vectors up to the text's end.
 constexpr std::size_t kDecodeRoom = kInPlaceGap;
 
-// What the decoding gave and where: with ok, the line's text after "result=" is `size`
-// bytes; with bad_escape, `bad` views the bytes after the '%'. Set in place, never copied
+// What the decoding gave and where: `result`, of a text decoded into `line` after "result="
+// and `before` bytes already there; no line, none to send. Set in place, never copied
 // whole: a copy is read before its fields' stores land, which costs a short call dearly.
 struct Decoded {
-    DecodeStatus status = DecodeStatus::no_room;
-    std::size_t size = 0;
-    std::string_view bad;
-    char* line = nullptr;  // null: nothing decoded
+    DecodeResult result{DecodeStatus::no_room, 0, {}};
+    std::size_t before = 0;
+    char* line = nullptr;
 };
-
-// Records in *out a decoding into line, its text after `before` bytes already there.
-inline void record(const DecodeResult& result, std::size_t before, char* line, Decoded* out) {
-    *out = Decoded{result.status, before + result.size, {}, line};
-    if (result.status == DecodeStatus::bad_escape) out->bad = result.bad;
-}
 
 // ---- 1. Take the callbacks ----
 
@@ -108,9 +99,9 @@ InputParameter copy_input(const char* text, char* copy, Buffer* line, bool* ok) 
 void decode_for_blank(const char* text, const InputParameter& input, Buffer* line, Decoded* out) {
     if (input.kind != InputParameter::Kind::whole || *text == '*') return;
     const std::size_t size = input.text.size();
-    const DecodeResult result = decode_percent_into(
-        std::string_view(text, size), kBlank, line->data() + kResultKeySize, size + kDecodeRoom);
-    if (result.status == DecodeStatus::ok) record(result, 0, line->data(), out);
+    out->result = decode_percent_into(std::string_view(text, size), kBlank,
+                                      line->data() + kResultKeySize, size + kDecodeRoom);
+    if (out->result.status == DecodeStatus::ok) out->line = line->data();
 }
 
 // Views a copy of the "space" parameter in *copy, or a blank for none; *ok as copy_input's.
@@ -171,14 +162,15 @@ __attribute__((always_inline)) inline void decode_text(std::string_view input,
     char* const bytes = line->reserve(kResultKeySize + before + bound + kDecodeRoom + 1);
     if (bytes == nullptr) return;
     copy_bytes(bytes + kResultKeySize, start, before);
-    record(decode_percent_into(input, space_text, bytes + kResultKeySize + before,
-                               bound + kDecodeRoom),
-           before, bytes, out);
+    out->result = decode_percent_into(input, space_text, bytes + kResultKeySize + before,
+                                      bound + kDecodeRoom);
+    out->before = before;
+    out->line = bytes;
 }
 
-// Decodes the input chosen into *line, or *grown, and records how that went in *out.
+// Decodes the input chosen into *line and records how that went in *out.
 void decode_input(const Input& input, const InputParameter& parameter, std::string_view space_text,
-                  Buffer* line, GrownLine* grown, Decoded* out) {
+                  Buffer* line, Decoded* out) {
     *out = Decoded();  // not the decoding for a blank, even when this one fails
     if (input.kind == Input::Kind::host_text) {
         decode_text(std::string_view(input.text, text_length(input.text)), space_text, line, out,
@@ -186,14 +178,23 @@ void decode_input(const Input& input, const InputParameter& parameter, std::stri
     } else if (parameter.kind == InputParameter::Kind::whole) {
         decode_text(parameter.text, space_text, line, out, nullptr, 0);
     } else if (space_text.size() > 3) {
-        // A split text that may grow can't be decoded in place: into *grown, after its start.
-        decode_text(parameter.text, space_text, grown, out, line->data() + kResultKeySize,
+        // A split text that may grow can't be decoded in place: into a line of its own (on
+        // the heap, as the text is long), after a copy of its start. *line takes a line to
+        // send, and keeps the text that a failure's bytes lie in.
+        CallBuffer<1> grown;
+        decode_text(parameter.text, space_text, &grown, out, line->data() + kResultKeySize,
                     parameter.plain);
+        if (out->result.status == DecodeStatus::ok) {
+            line->take(&grown);
+        } else {
+            out->line = nullptr;
+        }
     } else if (result_line_fits(parameter.plain + parameter.text.size())) {
-        record(decode_percent_into(parameter.text, space_text,
-                                   line->data() + kResultKeySize + parameter.plain,
-                                   parameter.text.size() + kDecodeRoom),
-               parameter.plain, line->data(), out);
+        out->result = decode_percent_into(parameter.text, space_text,
+                                          line->data() + kResultKeySize + parameter.plain,
+                                          parameter.text.size() + kDecodeRoom);
+        out->before = parameter.plain;
+        out->line = line->data();
     }
 }
 
@@ -212,12 +213,12 @@ __attribute__((noinline, cold)) void report_bad_escape(std::string_view bad) {
 
 // Sends the decoded line, reports a malformed escape, or sends nothing (a line too long).
 void send_or_report(qv_setdata_fn send, const Decoded& decoded) {
-    if (decoded.status == DecodeStatus::ok && decoded.line != nullptr) {
+    if (decoded.result.status == DecodeStatus::ok && decoded.line != nullptr) {
         std::memcpy(decoded.line, kResultKey, kResultKeySize);
-        decoded.line[kResultKeySize + decoded.size] = '\0';
+        decoded.line[kResultKeySize + decoded.before + decoded.result.size] = '\0';
         send(decoded.line);
-    } else if (decoded.status == DecodeStatus::bad_escape) {
-        report_bad_escape(decoded.bad);
+    } else if (decoded.result.status == DecodeStatus::bad_escape) {
+        report_bad_escape(decoded.result.bad);
     }
 }
 
@@ -228,7 +229,6 @@ void decode_call(const char* file_name) {
     bool ok = true;
     Buffer line;
     char copy[kInlineText];
-    GrownLine grown;
     CallBuffer<kInlineSpace> space_copy;
     Decoded decoded;
     const char* const input_text = host.getdata(kInputKey);
@@ -240,7 +240,7 @@ void decode_call(const char* file_name) {
     const Input input = choose_input(host, parameter, decoded, space_text);
 
     if (input.kind != Input::Kind::decoded_for_blank) {
-        decode_input(input, parameter, space_text, &line, &grown, &decoded);
+        decode_input(input, parameter, space_text, &line, &decoded);
     }
 
     send_or_report(host.setdata, decoded);

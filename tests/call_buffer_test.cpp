@@ -49,6 +49,41 @@ TEST(CallBuffer, WhatItHeldIsKeptWhileItHasTheRoom) {
     EXPECT_EQ(buffer.data(), larger);
 }
 
+TEST(CallBuffer, TakesAnotherBuffersHeapMemoryWithWhatItHolds) {
+    Buffer buffer;
+    std::memset(buffer.reserve(16), 'i', 16);
+    queldora::CallBuffer<1> other;
+    const char* const inline_room = other.data();
+    // Only inline room to take: nothing changes.
+    buffer.take(&other);
+    EXPECT_TRUE(inside(buffer, buffer.data()));
+    EXPECT_EQ(std::string(buffer.data(), 16), std::string(16, 'i'));
+    for (const std::size_t size : {100, 1000}) {
+        char* const heap = other.reserve(size);
+        ASSERT_NE(heap, nullptr);
+        std::memset(heap, 'h', size);
+        buffer.take(&other);  // the second time, the buffer's own heap block goes back
+        EXPECT_EQ(buffer.data(), heap);
+        EXPECT_EQ(std::string(buffer.reserve(size), size), std::string(size, 'h'));
+        EXPECT_EQ(other.data(), inline_room);
+        EXPECT_EQ(other.reserve(1), inline_room);
+    }
+}
+
+TEST(CallBuffer, TakingGivesNoHeapBlockBackTwiceNorKeepsOne) {
+    const std::size_t before = heap_in_use();
+    for (int i = 0; i < 64; ++i) {
+        Buffer buffer;
+        ASSERT_NE(buffer.reserve(std::size_t{64} << 10), nullptr);
+        queldora::CallBuffer<1> other;
+        ASSERT_NE(other.reserve(std::size_t{64} << 10), nullptr);
+        buffer.take(&other);
+    }
+    if (heap_is_measurable()) {
+        EXPECT_LE(heap_in_use(), before + (std::size_t{64} << 10));
+    }
+}
+
 // Room for one buffer, to make and destroy buffers in.
 struct alignas(Buffer) Room {
     unsigned char bytes[sizeof(Buffer)];

@@ -121,6 +121,11 @@ const DebugCase kDebugCases[] = {
     {"long_input_parameter",
      {{"*KEY INPUT", kLongPlain + "%41%- "}},
      "'$- ' is not a valid integer value"},
+    // Decoded into a line of its own, which the call drops: the failure's bytes are still
+    // read where the text lies.
+    {"long_input_parameter_longer_space",
+     {{"*KEY INPUT", kLongPlain + "%41%- "}, {"*KEY SPACE", "<blank>"}},
+     "'$- ' is not a valid integer value"},
     {"input_parameter_longer_space",
      {{"*KEY INPUT", "a%20b% 1"}, {"*KEY SPACE", "<blank>"}},
      "'$ 1' is not a valid integer value"},
