@@ -99,9 +99,12 @@ InputParameter copy_input(const char* text, char* copy, Buffer* line, bool* ok) 
 void decode_for_blank(const char* text, const InputParameter& input, Buffer* line, Decoded* out) {
     if (input.kind != InputParameter::Kind::whole || *text == '*') return;
     const std::size_t size = input.text.size();
-    out->result = decode_percent_into(std::string_view(text, size), kBlank,
-                                      line->data() + kResultKeySize, size + kDecodeRoom);
-    if (out->result.status == DecodeStatus::ok) out->line = line->data();
+    const DecodeResult result = decode_percent_into(
+        std::string_view(text, size), kBlank, line->data() + kResultKeySize, size + kDecodeRoom);
+    if (result.status != DecodeStatus::ok) return;
+    out->result.status = DecodeStatus::ok;
+    out->result.size = result.size;
+    out->line = line->data();
 }
 
 // Views a copy of the "space" parameter in *copy, or a blank for none; *ok as copy_input's.
