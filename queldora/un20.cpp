@@ -31,9 +31,8 @@ constexpr std::string_view kBlank = " ";  // "space" when not given
 // Room past a decoded text's bound, where a path stores whole vectors up to the text's end.
 constexpr std::size_t kDecodeRoom = kInPlaceGap;
 
-// What the decoding gave and where: `result`, of a text decoded into `line` after "result="
-// and `before` bytes already there; no line, none to send. Set in place, never copied
-// whole: a copy is read before its fields' stores land, which costs a short call dearly.
+// What the decoding gave: `result`, of a text decoded into `line` (null: none to send) after
+// "result=" and `before` bytes. Set in place: a copy, read before its stores land, is slow.
 struct Decoded {
     DecodeResult result{DecodeStatus::no_room, 0, {}};
     std::size_t before = 0;
@@ -102,8 +101,7 @@ void decode_for_blank(const char* text, const InputParameter& input, Buffer* lin
     const DecodeResult result = decode_percent_into(
         std::string_view(text, size), kBlank, line->data() + kResultKeySize, size + kDecodeRoom);
     if (result.status != DecodeStatus::ok) return;
-    out->result.status = DecodeStatus::ok;
-    out->result.size = result.size;
+    out->result = DecodeResult{DecodeStatus::ok, result.size, {}};
     out->line = line->data();
 }
 
@@ -181,16 +179,15 @@ void decode_input(const Input& input, const InputParameter& parameter, std::stri
     } else if (parameter.kind == InputParameter::Kind::whole) {
         decode_text(parameter.text, space_text, line, out, nullptr, 0);
     } else if (space_text.size() > 3) {
-        // A split text that may grow can't be decoded in place: into a line of its own (on
-        // the heap, as the text is long), after a copy of its start. *line takes a line to
-        // send, and keeps the text that a failure's bytes lie in.
+        // A split text that may grow can't be decoded in place: into a heap line of its own,
+        // after its start. *line takes it to send, or keeps the text a failure's bytes lie in.
         CallBuffer<1> grown;
         decode_text(parameter.text, space_text, &grown, out, line->data() + kResultKeySize,
                     parameter.plain);
         if (out->result.status == DecodeStatus::ok) {
             line->take(&grown);
         } else {
-            out->line = nullptr;
+            out->line = nullptr;  // grown's, which goes with it
         }
     } else if (result_line_fits(parameter.plain + parameter.text.size())) {
         out->result = decode_percent_into(parameter.text, space_text,
