@@ -160,10 +160,10 @@ QUELDORA_WORDS std::size_t until_words(const char* text, char byte) {
 QUELDORA_WORDS std::size_t copy_words(const char* text, char* out, std::size_t room) {
     const std::size_t skip = reinterpret_cast<std::uintptr_t>(text) % sizeof(Word);
     const char* word = text - skip;
-    const Word zeros = zero_bytes(load_word(word) | skipped(skip));
-    if (zeros != 0) {
+    const Word nuls = stops_in<false>(load_word(word), 0, skip);
+    if (nuls != 0) {
         // Shorter than the rest of its first word: exactly its bytes and the NUL.
-        const std::size_t length = static_cast<std::size_t>(word - text) + first_marked(zeros);
+        const std::size_t length = static_cast<std::size_t>(word - text) + first_marked(nuls);
         if (!copy_fits(length, room)) return room;
         copy_bytes(out, text, length + 1);
         return length;
