@@ -19,12 +19,12 @@ as_root() {
 need_packages() {
     local missing=() pkg
     for pkg in "$@"; do
-        dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed$' ||
+        [ "$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null)" = 'install ok installed' ] ||
             missing+=("$pkg")
     done
     [ ${#missing[@]} = 0 ] && return 0
-    if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
-        ! dpkg --print-foreign-architectures | grep -qx i386; then
+    if [[ " ${missing[*]} " == *':i386 '* ]] &&
+        [[ $'\n'$(dpkg --print-foreign-architectures)$'\n' != *$'\n'i386$'\n'* ]]; then
         say "adding the i386 architecture for Wine"
         as_root dpkg --add-architecture i386
     fi
@@ -46,18 +46,23 @@ LINT_PACKAGES=(clang clang-format clang-tidy)
 
 # configure_and_build PRESET [CMAKE_ARGS...] -- [TARGETS...]: configures and builds with
 # one of CMakePresets.json's presets (its build folder is build-PRESET, or build for native).
+# The output goes to build-logs/PRESET.log; on a failure its last lines are shown, with
+# where the whole log is.
 configure_and_build() {
     local preset=$1 args=() targets=()
     shift
     while [ $# -gt 0 ] && [ "$1" != -- ]; do args+=("$1"); shift; done
     [ $# -gt 0 ] && shift
     targets=("$@")
+    [ ${#targets[@]} = 0 ] || targets=(--target "${targets[@]}")
     say "building $preset"
-    (cd "$ROOT" && cmake --preset "$preset" "${args[@]}" >/dev/null) || return
-    if [ ${#targets[@]} = 0 ]; then
-        (cd "$ROOT" && cmake --build --preset "$preset" -j "$JOBS" >/dev/null)
-    else
-        (cd "$ROOT" && cmake --build --preset "$preset" -j "$JOBS" --target "${targets[@]}" >/dev/null)
+    local log="$ROOT/build-logs/$preset.log"
+    mkdir -p "$ROOT/build-logs"
+    if ! (cd "$ROOT" && cmake --preset "$preset" "${args[@]}" &&
+        cmake --build --preset "$preset" -j "$JOBS" "${targets[@]}") >"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        say "building $preset failed; the whole log is $log"
+        return 1
     fi
 }
 
