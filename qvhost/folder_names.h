@@ -15,7 +15,8 @@ struct FolderName {
     std::string unfit;
 };
 
-// The files in folder (not its subfolders), in the order the system lists them. On Windows
+// The files in folder (not its subfolders; the folder's name as typed: in UTF-8 on Windows),
+// in the order the system lists them. On Windows
 // each name is in the system's ANSI code page, as FindFirstFileA gives it to a host; a name
 // with characters that code page lacks comes with a reason instead of the '?' or look-alike
 // FindFirstFileA would put in their place. Elsewhere each name is the bytes the file

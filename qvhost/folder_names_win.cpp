@@ -44,7 +44,7 @@ FolderName host_name(const std::wstring& name) {
 
 bool folder_file_names(const std::string& folder, std::vector<FolderName>* names,
                        std::string* error) {
-    std::wstring pattern = to_wide(CP_ACP, folder);
+    std::wstring pattern = to_wide(CP_UTF8, folder);
     if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
     pattern += L'*';
     WIN32_FIND_DATAW found;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "decode/decode_text.h"
+#include "qvhost/command_line.h"
 #include "qvhost/dynlib.h"
 #include "qvhost/folder_names.h"
 #include "qvhost/options.h"
@@ -173,7 +174,9 @@ int main(int argc, char** argv) {
     qvhost::prepare_output();
     Options options;
     std::string error;
-    if (qvhost::parse_options(argc, argv, &options, &error) != qvhost::kOk) {
+    if (qvhost::parse_options(std::vector<std::string>(argv, argv + argc),
+                              qvhost::typed_arguments(argc, argv), &options,
+                              &error) != qvhost::kOk) {
         std::fprintf(stderr, "qvhost: %s (see qvhost --help)\n", error.c_str());
         return qvhost::kBadUsage;
     }

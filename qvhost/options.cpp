@@ -72,11 +72,14 @@ int fail(std::string* error, const std::string& why) {
 
 }  // namespace
 
-int parse_options(int argc, char** argv, Options* options, std::string* error) {
+int parse_options(const std::vector<std::string>& args, const std::vector<std::string>& typed,
+                  Options* options, std::string* error) {
+    const std::vector<std::string>& as_typed = typed.size() == args.size() ? typed : args;
     std::vector<std::string> words;
     bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+    const std::size_t count = args.size();
+    for (std::size_t i = 1; i < count; ++i) {
+        std::string arg = args[i];
         if (options_ended || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
             words.push_back(arg);
             continue;
@@ -90,13 +93,17 @@ int parse_options(int argc, char** argv, Options* options, std::string* error) {
         } else if (arg == "--raw") {
             options->raw = true;
         } else {
-            std::string value;
+            // The value after '=', or the next argument; as typed for the folder.
+            std::string value, value_typed;
             const std::size_t equals = arg.find('=');
             if (equals != std::string::npos) {
                 value = arg.substr(equals + 1);
+                value_typed = as_typed[i].substr(as_typed[i].find('=') + 1);
                 arg.resize(equals);
-            } else if (i + 1 < argc) {
-                value = argv[++i];
+            } else if (i + 1 < count) {
+                ++i;
+                value = args[i];
+                value_typed = as_typed[i];
             } else {
                 return fail(error, "option " + arg + " needs a value");
             }
@@ -105,7 +112,8 @@ int parse_options(int argc, char** argv, Options* options, std::string* error) {
             } else if (arg == "--callbacks") {
                 options->callbacks = value;
             } else if (arg == "--dir") {
-                options->folder = value;
+                if (value_typed.empty()) return fail(error, "--dir takes a folder, not ''");
+                options->folder = value_typed;
             } else if (arg == "--version") {
                 if (!parse_version(value, &options->version)) {
                     return fail(error, "--version takes a whole number, not '" + value + "'");

@@ -26,14 +26,17 @@ struct Options {
     bool trace = false;
     bool raw = false;
     bool show_help = false;
-    std::string folder;  // un20 --dir: preview the names in this folder
+    std::string folder;  // un20 --dir: preview the names in this folder, as typed
     std::string command;
     std::vector<std::string> file_names;
 };
 
 extern const char kUsage[];
 
-// Parses argv into *options. Returns kOk, or kBadUsage with the reason in *error.
-int parse_options(int argc, char** argv, Options* options, std::string* error);
+// Parses the arguments into *options: args as the host gets texts (argv), typed the same as
+// the user typed them (typed_arguments), from which the folder is taken. Returns kOk, or
+// kBadUsage with the reason in *error.
+int parse_options(const std::vector<std::string>& args, const std::vector<std::string>& typed,
+                  Options* options, std::string* error);
 
 }  // namespace qvhost

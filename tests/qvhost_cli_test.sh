@@ -81,9 +81,24 @@ if [[ $qvhost == *.exe ]]; then
 else
     check dir_names_as_stored 0 "caf\\xC3\\xA9%41 $arrow caf\\xC3\\xA9A${nl}\\xC4\\x81.txt $arrow \\xC4\\x81.txt$nl" '' -- un20 --dir "$accents"
 fi
+# A folder named with a character the ANSI code page lacks is read as it was typed: never
+# the folder its look-alike names ("a-dir" for "ā-dir"), which is there too.
+macron=$'\xC4\x81'
+mkdir -p "$tmp/wide/${macron}-dir" "$tmp/wide/a-dir"
+touch "$tmp/wide/${macron}-dir/x%41" "$tmp/wide/a-dir/y%41"
+if [[ $qvhost == *.exe ]]; then
+    wide_arg="Z:${tmp//\//\\}\\wide\\${macron}-dir"
+    LC_ALL=C.UTF-8 check dir_named_beyond_ansi 0 "x%41 $arrow xA$nl" '' -- un20 --dir "$wide_arg"
+    rm -r "$tmp/wide/${macron}-dir"
+    LC_ALL=C.UTF-8 check dir_named_beyond_ansi_gone 6 '' "can't read folder .*\\${macron}-dir:" -- un20 --dir "$wide_arg"
+else
+    check dir_named_beyond_ascii 0 "x%41 $arrow xA$nl" '' -- un20 --dir "$tmp/wide/${macron}-dir"
+fi
 check dir_unreadable 6 '' "can't read folder" -- un20 --dir "$dir_arg/none"
+check dir_empty 2 '' "--dir takes a folder, not ''" -- un20 --dir ''
+check dir_empty_with_equals 2 '' "--dir takes a folder, not ''" -- un20 --dir=
 check dir_and_names 2 '' 'not both' -- un20 --dir "$dir_arg" x
-callbacks=$(ls "$dir"/qvcallbacks.dll "$dir"/qvcallbacks.so 2>/dev/null | head -n 1)
+for callbacks in "$dir"/qvcallbacks.dll "$dir"/qvcallbacks.so; do [ -e "$callbacks" ] && break; done
 check entry_point_missing 5 '' 'lacks an entry point' -- --plugin "$callbacks" help
 check options_after_command 0 "result=a_b$nl" '' -- un20 --space _ 'a%20b'
 check dash_dash_ends_options 0 "result=--a b$nl" '' -- un20 -- '--a%20b'
