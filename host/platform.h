@@ -14,9 +14,10 @@ void* platform_load_module(const char* file_name);
 // Returns the address of the export called name in module, or null when there is none.
 platform_proc platform_find_export(void* module, const char* name);
 
-// Copies the value of the process's environment variable `name` into buffer, which holds
-// size bytes, ending it with a NUL, and returns its length. Returns 0, with buffer holding
-// an empty text, when the variable is unset or its value takes size bytes or more.
+// The length of the value of the process's environment variable `name` (0 when it is unset
+// or empty), and that value, ending in a NUL, in buffer, which holds size bytes, when the
+// two fit there. When they don't, buffer holds an empty text (if size is not 0): size
+// bytes more than the length returned would hold the value as it was then.
 std::size_t platform_setting(const char* name, char* buffer, std::size_t size);
 
 // Hands line, a NUL-terminated text, to the system's debug output, where a debugger or a

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "host/platform.h"
 
@@ -23,20 +24,11 @@ platform_proc platform_find_export(void* module, const char* name) {
 }
 
 std::size_t platform_setting(const char* name, char* buffer, std::size_t size) {
-    if (size == 0) return 0;
-    buffer[0] = '\0';
+    if (size != 0) buffer[0] = '\0';
     const char* const value = std::getenv(name);
     if (value == nullptr) return 0;
-    std::size_t length = 0;
-    while (value[length] != '\0') {
-        if (length + 1 == size) {
-            buffer[0] = '\0';
-            return 0;
-        }
-        buffer[length] = value[length];
-        ++length;
-    }
-    buffer[length] = '\0';
+    const std::size_t length = std::strlen(value);
+    if (length < size) std::memcpy(buffer, value, length + 1);
     return length;
 }
 

@@ -17,14 +17,14 @@ platform_proc platform_find_export(void* module, const char* name) {
 }
 
 std::size_t platform_setting(const char* name, char* buffer, std::size_t size) {
-    if (size == 0) return 0;
-    // The value's length when it fits, else the size it would need, NUL included.
-    const DWORD got = GetEnvironmentVariableA(name, buffer, static_cast<DWORD>(size));
-    if (got == 0 || got >= size) {
-        buffer[0] = '\0';
-        return 0;
-    }
-    return got;
+    // The value's length when it fits, else the size it would need, NUL included; 0 for
+    // none. Environment values are shorter than 32 KiB, so a size past DWORD's range is
+    // never needed.
+    const DWORD room = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(size);
+    const DWORD got = GetEnvironmentVariableA(name, room != 0 ? buffer : nullptr, room);
+    if (got != 0 && got < room) return got;
+    if (size != 0) buffer[0] = '\0';
+    return got != 0 ? got - 1 : 0;
 }
 
 void platform_debug_line(const char* line) { OutputDebugStringA(line); }

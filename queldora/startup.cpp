@@ -3,6 +3,7 @@
 #include "queldora/startup.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "decode/decode_paths.h"
@@ -12,15 +13,32 @@
 
 namespace queldora {
 
+namespace {
+constexpr char kPathSetting[] = "QUELDORA_DECODE_PATH";
+}  // namespace
+
 void start_library() {
     first_call.store(true, std::memory_order_relaxed);
     // Room for a path name with blanks or tabs around it, which cmd keeps from "set
-    // QUELDORA_DECODE_PATH=sse2 && host": a longer value names no path.
+    // QUELDORA_DECODE_PATH=sse2 && host"; a longer value is read again into memory of its
+    // own. (The C runtime is a DLL this one imports, so the loader has started it already.)
     char value[64];
-    std::string_view name(value, platform_setting("QUELDORA_DECODE_PATH", value, sizeof value));
+    std::size_t length = platform_setting(kPathSetting, value, sizeof value);
+    const char* text = value;
+    char* longer = nullptr;
+    if (length >= sizeof value) {
+        longer = static_cast<char*>(std::malloc(length + 1));
+        // A value that grew in between, or no memory, counts as none.
+        const std::size_t again =
+            longer != nullptr ? platform_setting(kPathSetting, longer, length + 1) : 0;
+        length = again <= length ? again : 0;
+        text = longer;
+    }
+    std::string_view name(text, length);
     name.remove_prefix(std::min(name.find_first_not_of(" \t"), name.size()));
     name.remove_suffix(name.size() - (name.find_last_not_of(" \t") + 1));
     use_text_scans(decode_path_scans(decode_path_select(name)));
+    std::free(longer);
 }
 
 }  // namespace queldora

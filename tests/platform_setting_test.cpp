@@ -1,6 +1,7 @@
 // platform_setting: an environment variable's value copied into a buffer that ends where
 // readable memory ends, so a write past its size faults; sizes from none to a few bytes,
-// and values that fit with one byte to spare, exactly fill it or go past it.
+// and values that fit with one byte to spare, exactly fill it or go past it. The length
+// comes back whether the value fits or not.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,7 +22,8 @@ struct SettingCase {
     const char* name;
     const char* value;  // null: unset
     std::size_t size;
-    const char* read;  // what the buffer holds after, "" when the call returns 0
+    std::size_t length;  // what the call returns
+    const char* read;    // what the buffer holds after: the value, or "" when it doesn't fit
 };
 
 void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.name; }
@@ -31,7 +33,7 @@ protected:
     void TearDown() override { set_setting(nullptr); }
 };
 
-TEST_P(PlatformSetting, CopiesAValueThatFitsWithItsNulElseGivesEmpty) {
+TEST_P(PlatformSetting, GivesTheLengthAndCopiesAValueThatFitsWithItsNulElseGivesEmpty) {
     const SettingCase& c = GetParam();
     GuardedPages pages;
     ASSERT_NE(pages.begin(), nullptr);
@@ -39,34 +41,35 @@ TEST_P(PlatformSetting, CopiesAValueThatFitsWithItsNulElseGivesEmpty) {
     char* const buffer = pages.end() - c.size;
     set_setting(c.value);
     const std::size_t length = queldora::platform_setting(kName, buffer, c.size);
-    EXPECT_EQ(length, std::strlen(c.read));
+    EXPECT_EQ(length, c.length);
     if (c.size == 0) {
         EXPECT_EQ(buffer[-1], 'x') << "nothing written before the buffer either";
     } else {
-        EXPECT_EQ(std::string(buffer, length + 1), std::string(c.read, length + 1));
+        const std::size_t read = std::strlen(c.read);
+        EXPECT_EQ(std::string(buffer, read + 1), std::string(c.read, read + 1));
     }
 }
 
 const SettingCase kSettingCases[] = {
-    {"no_room_unset", nullptr, 0, ""},
-    {"no_room_empty", "", 0, ""},
-    {"no_room_one_byte", "a", 0, ""},
-    {"no_room_long", "portable", 0, ""},
-    {"room_for_nul_only_unset", nullptr, 1, ""},
-    {"room_for_nul_only_empty", "", 1, ""},
-    {"room_for_nul_only_one_byte", "a", 1, ""},
-    {"unset", nullptr, 16, ""},
-    {"empty", "", 16, ""},
-    {"one_byte", "a", 16, "a"},
-    {"high_bytes", "\xE9t\xE9", 16, "\xE9t\xE9"},
-    {"size_less_one", "abcdefghijklmno", 16, "abcdefghijklmno"},
-    {"size_exactly", "abcdefghijklmnop", 16, ""},
-    {"size_and_one", "abcdefghijklmnopq", 16, ""},
-    {"far_longer", "abcdefghijklmnopqrstuvwxyz0123456789", 16, ""},
-    {"two_bytes_of_two", "ab", 2, ""},
-    {"one_byte_of_two", "a", 2, "a"},
-    {"path_name", "avx512", 7, "avx512"},
-    {"path_name_no_room_for_nul", "avx512", 6, ""},
+    {"no_room_unset", nullptr, 0, 0, ""},
+    {"no_room_empty", "", 0, 0, ""},
+    {"no_room_one_byte", "a", 0, 1, ""},
+    {"no_room_long", "portable", 0, 8, ""},
+    {"room_for_nul_only_unset", nullptr, 1, 0, ""},
+    {"room_for_nul_only_empty", "", 1, 0, ""},
+    {"room_for_nul_only_one_byte", "a", 1, 1, ""},
+    {"unset", nullptr, 16, 0, ""},
+    {"empty", "", 16, 0, ""},
+    {"one_byte", "a", 16, 1, "a"},
+    {"high_bytes", "\xE9t\xE9", 16, 3, "\xE9t\xE9"},
+    {"size_less_one", "abcdefghijklmno", 16, 15, "abcdefghijklmno"},
+    {"size_exactly", "abcdefghijklmnop", 16, 16, ""},
+    {"size_and_one", "abcdefghijklmnopq", 16, 17, ""},
+    {"far_longer", "abcdefghijklmnopqrstuvwxyz0123456789", 16, 36, ""},
+    {"two_bytes_of_two", "ab", 2, 2, ""},
+    {"one_byte_of_two", "a", 2, 1, "a"},
+    {"path_name", "avx512", 7, 6, "avx512"},
+    {"path_name_no_room_for_nul", "avx512", 6, 6, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, PlatformSetting, testing::ValuesIn(kSettingCases),

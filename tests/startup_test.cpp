@@ -75,9 +75,14 @@ const PathCase kPathCases[] = {
     {"tab_before", "\tSSSE3", true, true, DecodePath::ssse3},
     {"blanks_and_tabs_around", " \t avx2\t \t", true, true, DecodePath::avx2},
     {"blank_before", " portable", true, true, DecodePath::portable},
-    // The longest value read, 63 characters, and one longer.
-    {"longest_value_read", "sse2" + std::string(59, ' '), true, true, DecodePath::sse2},
-    {"one_past_the_longest", "sse2" + std::string(60, ' '), true, false, DecodePath::portable},
+    // Values about the size of the stack buffer they are first read into, and one as
+    // long as Windows lets a value be (32,767 bytes with its NUL).
+    {"pad_to_63", "sse2" + std::string(59, ' '), true, true, DecodePath::sse2},
+    {"pad_to_64", "sse2" + std::string(60, ' '), true, true, DecodePath::sse2},
+    {"pad_to_65", std::string(61, '\t') + "avx2", true, true, DecodePath::avx2},
+    {"pad_to_32766", std::string(16000, ' ') + "ssse3" + std::string(16761, '\t'), true, true,
+     DecodePath::ssse3},
+    {"long_and_no_name", std::string(100, ' ') + "sse2 x", true, false, DecodePath::portable},
     {"only_blanks_and_tabs", " \t ", true, false, DecodePath::portable},
     {"blank_inside", "sse2 x", true, false, DecodePath::portable},
     {"blank_inside_a_name", "avx 512", true, false, DecodePath::portable},
