@@ -16,6 +16,7 @@
 #include "qvhost/dynlib.h"
 #include "qvhost/stand_in_host.h"
 #include "reference_decode.h"
+#include "test_callback_module.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct ModuleKind {
 };
 
 const ModuleKind kKinds[] = {
-    {QVCALLBACKS_FILE, true, true, true},      {QVCB_ALT_FILE, true, true, true},
+    {QVCB_TEST_FILE, true, true, true},        {QVCB_ALT_FILE, true, true, true},
     {QVCB_NONE_FILE, false, false, false},     {QVCB_NO_GETDATA_FILE, false, true, true},
     {QVCB_NO_SETDATA_FILE, true, false, true}, {QVCB_NO_GETVER_FILE, true, true, false},
 };
@@ -35,7 +36,7 @@ constexpr int kMissing = kModules;  // a module that can't be loaded
 const char* const kKeys[] = {"*KEY INPUT", "*KEY SPACE", "*XVR FILE NAME", "*ITEM"};
 
 struct Host {
-    qvhost::CallbackModule module;
+    TestCallbackModule module;
     std::int32_t version = 20300;
     std::map<std::string, std::string> items;
     std::vector<std::string> expected;

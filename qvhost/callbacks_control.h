@@ -1,5 +1,6 @@
-// The control exports of the stand-in host's callback module: how qvhost and the tests
-// set what the host reports and read back what the plugin did. C linkage, cdecl.
+// The control exports of the stand-in host's callback module that qvhost drives it with: how
+// it sets what the host reports and reads back what the plugin did. C linkage, cdecl. (The
+// tests' modules add more: tests/callbacks_test_control.h.)
 #pragma once
 
 #include <cstddef>
@@ -7,32 +8,22 @@
 
 #include "host/host_api.h"
 
+#if defined(_WIN32)
+#define QVCB_EXPORT __declspec(dllexport)
+#else
+#define QVCB_EXPORT __attribute__((visibility("default")))
+#endif
+
 extern "C" {
 // Forgets every item, line and call; version back to 20300.
 typedef void (*qvcb_reset_fn)(void);
-// Forgets every line and call, and keeps the items and the version.
-typedef void (*qvcb_clear_log_fn)(void);
 typedef void (*qvcb_set_version_fn)(std::int32_t version);
 // Sets the data item key to value. qv_getdata returns null for a key never set, and for
 // any other a copy of its value, which it overwrites with '#' when the same thread next
 // calls qv_getdata, qv_setdata or qv_getver.
 typedef void (*qvcb_set_item_fn)(const char* key, const char* value);
-// The bytes of item key, for a test to change in place: from now on qv_getdata hands out
-// these very bytes for key, and never overwrites them. Null for a key never set. Valid
-// until the item is set again or the module is reset.
-typedef char* (*qvcb_item_buffer_fn)(const char* key);
 // The lines passed to qv_setdata and the callback calls made ("qv_getdata KEY",
 // "qv_setdata LINE", "qv_getver"), in order. Texts stay valid until the next reset.
 typedef std::size_t (*qvcb_count_fn)(void);
 typedef const char* (*qvcb_text_fn)(std::size_t index);
-// Which thread passed line index: 1 for the first thread the module saw, 2 for the next...
-typedef int (*qvcb_line_thread_fn)(std::size_t index);
-// Where the plugin kept line index when it passed it.
-typedef std::uintptr_t (*qvcb_line_address_fn)(std::size_t index);
-// The next time qv_getdata is asked for key, it first calls entry(file_name), as a host
-// that calls back into the plugin from inside a callback would: on the calling thread, or
-// on a new thread that it waits for (on_other_thread non-zero). Once only.
-typedef void(QV_STDCALL* qvcb_entry_fn)(const char* file_name);
-typedef void (*qvcb_set_reentry_fn)(const char* key, qvcb_entry_fn entry, const char* file_name,
-                                    int on_other_thread);
 }

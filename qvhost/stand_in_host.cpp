@@ -8,13 +8,12 @@
 namespace qvhost {
 namespace {
 
-// Looks up name in library into *slot; false when it is missing.
+// Looks up name in library into *slot; notes the first name missing in *missing.
 template <typename Fn>
-bool find(void* library, const char* name, Fn* slot, std::string* missing) {
+void find(void* library, const char* name, Fn* slot, std::string* missing) {
     void* address = dynlib_symbol(library, name);
     std::memcpy(slot, &address, sizeof *slot);
     if (address == nullptr && missing->empty()) *missing = name;
-    return address != nullptr;
 }
 
 }  // namespace
@@ -25,23 +24,24 @@ OpenStatus CallbackModule::open(const std::string& path, std::string* error) {
     if (library_ == nullptr) return OpenStatus::not_loaded;
     path_ = path;
     std::string missing;
-    find(library_, "qvcb_reset", &reset_, &missing);
-    find(library_, "qvcb_clear_log", &clear_log_, &missing);
-    find(library_, "qvcb_set_version", &set_version_, &missing);
-    find(library_, "qvcb_set_item", &set_item_, &missing);
-    find(library_, "qvcb_item_buffer", &item_buffer_, &missing);
-    find(library_, "qvcb_set_reentry", &set_reentry_, &missing);
-    find(library_, "qvcb_line_count", &line_count_, &missing);
-    find(library_, "qvcb_line", &line_, &missing);
-    find(library_, "qvcb_line_thread", &line_thread_, &missing);
-    find(library_, "qvcb_line_address", &line_address_, &missing);
-    find(library_, "qvcb_call_count", &call_count_, &missing);
-    find(library_, "qvcb_call", &call_, &missing);
+    find("qvcb_reset", &reset_, &missing);
+    find("qvcb_set_version", &set_version_, &missing);
+    find("qvcb_set_item", &set_item_, &missing);
+    find("qvcb_line_count", &line_count_, &missing);
+    find("qvcb_line", &line_, &missing);
+    find("qvcb_call_count", &call_count_, &missing);
+    find("qvcb_call", &call_, &missing);
+    return found_all(missing, error);
+}
+
+OpenStatus CallbackModule::found_all(const std::string& missing, std::string* error) {
     if (missing.empty()) return OpenStatus::ok;
     *error = "no export " + missing;
     close();
     return OpenStatus::missing_export;
 }
+
+void* CallbackModule::find_address(const char* name) const { return dynlib_symbol(library_, name); }
 
 void CallbackModule::close() {
     if (library_ != nullptr) dynlib_close(library_);
@@ -61,16 +61,6 @@ std::vector<std::string> CallbackModule::texts(qvcb_count_fn count, qvcb_text_fn
         all.emplace_back(t != nullptr ? t : "");
     }
     return all;
-}
-
-std::map<int, std::vector<std::string>> CallbackModule::lines_by_thread() const {
-    std::map<int, std::vector<std::string>> by_thread;
-    const std::size_t n = line_count_();
-    for (std::size_t i = 0; i < n; ++i) {
-        const char* t = line_(i);
-        by_thread[line_thread_(i)].emplace_back(t != nullptr ? t : "");
-    }
-    return by_thread;
 }
 
 OpenStatus Plugin::open(const std::string& path, std::string* error) {

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@ namespace qvhost {
 
 enum class OpenStatus { ok, not_loaded, missing_export };
 
+// The callback module, through the control exports qvhost uses (callbacks_control.h).
 class CallbackModule {
 public:
     CallbackModule() = default;
@@ -30,16 +30,8 @@ public:
     const std::string& path() const { return path_; }
 
     void reset() const { reset_(); }
-    void clear_log() const { clear_log_(); }
     void set_version(std::int32_t version) const { set_version_(version); }
     void set_item(const std::string& key, const std::string& value) const;
-    char* item_buffer(const std::string& key) const { return item_buffer_(key.c_str()); }
-
-    enum class Thread { same, other };
-    void set_reentry(const std::string& key, qvcb_entry_fn entry, const std::string& file,
-                     Thread thread = Thread::same) const {
-        set_reentry_(key.c_str(), entry, file.c_str(), thread == Thread::other);
-    }
 
     // The lines and calls so far, or only those from index `from` on.
     std::size_t line_count() const { return line_count_(); }
@@ -50,26 +42,30 @@ public:
     std::vector<std::string> calls(std::size_t from = 0) const {
         return texts(call_count_, call_, from);
     }
-    // The lines so far, by the thread that passed them (numbered by the module).
-    std::map<int, std::vector<std::string>> lines_by_thread() const;
-    // Where the plugin kept line index when it passed it.
-    std::uintptr_t line_address(std::size_t index) const { return line_address_(index); }
+
+protected:
+    // Looks up name in the module into *slot; notes the first name missing in *missing.
+    template <typename Fn>
+    void find(const char* name, Fn* slot, std::string* missing) const {
+        void* const address = find_address(name);
+        static_assert(sizeof *slot == sizeof address, "an export's address fits its type");
+        __builtin_memcpy(slot, &address, sizeof *slot);
+        if (address == nullptr && missing->empty()) *missing = name;
+    }
+    // Fails the open when a name was missing: *error says which, and the module is closed.
+    OpenStatus found_all(const std::string& missing, std::string* error);
 
 private:
+    void* find_address(const char* name) const;
     static std::vector<std::string> texts(qvcb_count_fn count, qvcb_text_fn text, std::size_t from);
 
     void* library_ = nullptr;
     std::string path_;
     qvcb_reset_fn reset_ = nullptr;
-    qvcb_clear_log_fn clear_log_ = nullptr;
     qvcb_set_version_fn set_version_ = nullptr;
     qvcb_set_item_fn set_item_ = nullptr;
-    qvcb_item_buffer_fn item_buffer_ = nullptr;
-    qvcb_set_reentry_fn set_reentry_ = nullptr;
     qvcb_count_fn line_count_ = nullptr;
     qvcb_text_fn line_ = nullptr;
-    qvcb_line_thread_fn line_thread_ = nullptr;
-    qvcb_line_address_fn line_address_ = nullptr;
     qvcb_count_fn call_count_ = nullptr;
     qvcb_text_fn call_ = nullptr;
 };

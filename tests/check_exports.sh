@@ -1,29 +1,44 @@
 #!/usr/bin/env bash
 # Checks the plugin's dynamic exports (and, for the DLL, its format and imports), and that
 # every Windows binary that ships imports only functions Windows XP SP3 has.
-# usage: check_exports.sh pe OBJDUMP XP_IMPORTS queldora.dll [TOOL...]
+# usage: check_exports.sh pe OBJDUMP RUNNER PE_IMPORTS XP_IMPORTS queldora.dll [TOOL...]
+#        check_exports.sh xp RUNNER PE_IMPORTS XP_IMPORTS BINARY...
 #        check_exports.sh elf NM libqueldora.so
-# XP_IMPORTS: the functions of XP's system DLLs that may be imported (windows_xp_imports.txt).
+#        check_exports.sh names pe|elf OBJDUMP|NM MODULE NAME...
+# PE_IMPORTS: the program that lists a PE file's imports, from its import and delay-load
+# tables, by name or by ordinal (tests/pe_imports.cpp), run through RUNNER (Wine; empty for
+# none). XP_IMPORTS: the functions of XP's system DLLs that may be imported
+# (windows_xp_imports.txt). The xp form checks only that; the names form, that MODULE exports
+# exactly the NAMEs.
 set -euo pipefail
 export LC_ALL=C
-kind=$1 tool=$2
+kind=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# "dll function" for each function that PE file $1 imports by name, the DLL in lower case.
+# "dll function" for each function that PE file $1 imports, the DLL in lower case and an
+# import by ordinal as #N, delay-loaded ones included.
 pe_imports() {
-    "$tool" -p "$1" | sed -n '/^\s*DLL Name:/,/^$/p' | awk '
-        /^[ \t]*DLL Name:/ { dll = tolower($3); next }
-        NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ { print dll, $3 }' | sort -u
+    local listed
+    listed=$(${runner:+"$runner"} "$pe_imports_tool" "$1") || fail "can't read the imports of $1"
+    listed=${listed//$'\r'/}
+    awk '{print $1, $2}' <<<"$listed" | sort -u
 }
 
-case $kind in
-pe)
-    xp_list=$3 file=$4
-    shift 4
-    tools=("$@")
+# The names a module exports, sorted, one a line: $1 pe or elf, $2 objdump or nm, $3 the module.
+exported_names() {
+    if [ "$1" = pe ]; then
+        "$2" -p "$3" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+            sed -n 's/^\s*\[ *[0-9]*\] \(.*\)$/\1/p' | sort
+    else
+        "$2" -D --defined-only "$3" | awk '$2 == "T" {print $3}' | sort
+    fi
+}
+
+# Fails unless every binary given imports only functions on the XP list.
+check_xp_imports() {
+    local binary imported missing xp_imports
     xp_imports=$(sed -e '/^#/d' -e '/^$/d' "$xp_list" | sort -u)
-    for binary in "$file" "${tools[@]}"; do
-        "$tool" -f "$binary" | grep -q 'file format pei-i386' || fail "$binary is not PE32 for i386"
+    for binary in "$@"; do
         imported=$(pe_imports "$binary")
         [ -n "$imported" ] || fail "found no imported functions in $binary"
         missing=$(comm -23 <(echo "$imported") <(echo "$xp_imports"))
@@ -31,6 +46,17 @@ pe)
         [ -z "$missing" ] || fail "$(basename "$binary") imports ${missing//$'\n'/ }, \
 not on the list of Windows XP SP3 functions in $xp_list"
     done
+}
+
+case $kind in
+pe)
+    tool=$2 runner=$3 pe_imports_tool=$4 xp_list=$5 file=$6
+    shift 6
+    tools=("$@")
+    for binary in "$file" "${tools[@]}"; do
+        [[ $("$tool" -f "$binary") == *'file format pei-i386'* ]] || fail "$binary is not PE32 for i386"
+    done
+    check_xp_imports "$file" "${tools[@]}"
     dump=$("$tool" -p "$file")
     # Names in the export name table, and each one's ordinal (ordinal base + index).
     base=$(sed -n 's/^Export Address Table -- Ordinal Base \([0-9]*\).*/\1/p' <<<"$dump")
@@ -56,18 +82,36 @@ not on the list of Windows XP SP3 functions in $xp_list"
     for flag in DYNAMIC_BASE NX_COMPAT NO_SEH; do
         grep -qx "\s*$flag" <<<"$dump" || fail "DllCharacteristics lack $flag"
     done
-    # No TLS directory: Windows XP sets up none for a DLL loaded at run time, so nothing in
-    # the DLL may rest on one.
-    grep -q '^Entry 9 00000000 00000000 Thread Storage Directory' <<<"$dump" ||
-        fail "has a TLS directory"
-    echo "ok: exports qv_help@1 un20@2; imports $imports($(wc -l <<<"$imported") functions); DYNAMIC_BASE NX_COMPAT NO_SEH; no TLS directory"
+    # No TLS directory in any DLL: Windows XP sets up none for a DLL loaded at run time, so
+    # nothing in one may rest on one. (A program's own is set up as it starts.)
+    for binary in "$file" "${tools[@]}"; do
+        [[ $binary == *.dll ]] || continue
+        [[ $'\n'$("$tool" -p "$binary") == *$'\nEntry 9 00000000 00000000 Thread Storage Directory'* ]] ||
+            fail "$(basename "$binary") has a TLS directory"
+    done
+    echo "ok: exports qv_help@1 un20@2; imports $imports($(wc -l <<<"$imported") functions); DYNAMIC_BASE NX_COMPAT NO_SEH"
+    echo "ok: no TLS directory in" $(basename -a "$file" "${tools[@]}" | grep '\.dll$')
     echo "ok: $(basename -a "$file" "${tools[@]}" | tr '\n' ' ')import only functions Windows XP SP3 has"
     ;;
+xp)
+    runner=$2 pe_imports_tool=$3 xp_list=$4
+    shift 4
+    check_xp_imports "$@"
+    echo "ok: $(basename -a "$@" | tr '\n' ' ')import only functions Windows XP SP3 has"
+    ;;
 elf)
-    file=$3
+    tool=$2 file=$3
     names=$("$tool" -D --defined-only "$file" | awk '{print $2, $3}' | sort)
     [[ $names == $'T qv_help\nT un20' ]] || fail "dynamic exports are not exactly qv_help and un20: $names"
     echo "ok: exports qv_help un20"
+    ;;
+names)
+    format=$2 tool=$3 file=$4
+    shift 4
+    names=$(exported_names "$format" "$tool" "$file")
+    wanted=$(printf '%s\n' "$@" | sort)
+    [[ $names == "$wanted" ]] || fail "$(basename "$file") exports$(echo $names), not$(echo $wanted)"
+    echo "ok: $(basename "$file") exports $(echo $names)"
     ;;
 *) fail "unknown kind $kind" ;;
 esac

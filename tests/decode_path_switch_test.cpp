@@ -130,7 +130,7 @@ LONG CALLBACK on_step(EXCEPTION_POINTERS* exception) {
 
 // The offsets of the instructions a un20 call ran inside the plugin loaded with
 // QUELDORA_DECODE_PATH=value (null: unset), and the lines the host got.
-std::vector<std::uintptr_t> instructions_run(const char* value, const qvhost::CallbackModule& host,
+std::vector<std::uintptr_t> instructions_run(const char* value, const TestCallbackModule& host,
                                              Lines* lines) {
     SetEnvironmentVariableA("QUELDORA_DECODE_PATH", value);
     HMODULE plugin = LoadLibraryA(module_path(QUELDORA_PLUGIN_FILE).c_str());
@@ -214,8 +214,8 @@ TEST_P(DecodePathSwitch, TheDllDecodesOnThePathNamedIfTheProcessorHasItElseTheBe
     std::string error;
     static const std::map<std::uintptr_t, std::string> code = dll_instructions(&error);
     ASSERT_FALSE(code.empty()) << error;
-    qvhost::CallbackModule host;
-    open_test_module(&host, QVCALLBACKS_FILE);
+    TestCallbackModule host;
+    open_test_module(&host, QVCB_TEST_FILE);
     Lines lines;
     const std::vector<std::uintptr_t> offsets =
         instructions_run(GetParam().unset ? nullptr : GetParam().value.c_str(), host, &lines);

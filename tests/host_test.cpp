@@ -30,16 +30,16 @@ class HostLink : public testing::Test {
 protected:
     void SetUp() override {
         host_table.store(HostTable{nullptr, nullptr, nullptr});
-        open(&full_, QVCALLBACKS_FILE);
+        open(&full_, QVCB_TEST_FILE);
         open(&alt_, QVCB_ALT_FILE);
     }
 
-    static void open(qvhost::CallbackModule* module, const char* file) {
+    static void open(TestCallbackModule* module, const char* file) {
         open_test_module(module, file);
     }
 
     // The address the module at path exports under name, as the system reports it.
-    static void* export_of(const qvhost::CallbackModule& module, const char* name) {
+    static void* export_of(const TestCallbackModule& module, const char* name) {
         void* library = qvhost::dynlib_open(module.path(), nullptr);
         void* address = qvhost::dynlib_symbol(library, name);
         qvhost::dynlib_close(library);
@@ -47,15 +47,15 @@ protected:
     }
 
     // Binds to module and gives the slots bound, which must be what host_table now holds.
-    static HostTable bind(const qvhost::CallbackModule& module) {
+    static HostTable bind(const TestCallbackModule& module) {
         HostTable bound{};
         EXPECT_TRUE(queldora::bind_host(module.path().c_str(), &bound));
         EXPECT_TRUE(same(bound, host_table.load()));
         return bound;
     }
 
-    qvhost::CallbackModule full_;
-    qvhost::CallbackModule alt_;
+    TestCallbackModule full_;
+    TestCallbackModule alt_;
 };
 
 // A module bound after another: each slot holds the export of that name the module has, or
@@ -76,7 +76,7 @@ class HostBinding : public HostLink, public testing::WithParamInterface<BindCase
 TEST_P(HostBinding, FillsEachSlotWithTheModulesExportOrNull) {
     const BindCase& c = GetParam();
     if (c.bound_before) bind(full_);
-    qvhost::CallbackModule module;
+    TestCallbackModule module;
     open(&module, c.file);
     const HostTable slots = bind(module);
     EXPECT_EQ(reinterpret_cast<void*>(slots.getdata), export_of(module, "qv_getdata"));
@@ -93,7 +93,7 @@ TEST_P(HostBinding, FillsEachSlotWithTheModulesExportOrNull) {
 }
 
 const BindCase kBindCases[] = {
-    {"full", QVCALLBACKS_FILE, false, true, true},
+    {"full", QVCB_TEST_FILE, false, true, true},
     {"second_replaces_the_first", QVCB_ALT_FILE, true, true, true},
     {"none", QVCB_NONE_FILE, true, false, false},
     {"no_getver", QVCB_NO_GETVER_FILE, false, true, false},
@@ -116,7 +116,7 @@ TEST_F(HostLink, UnloadableModuleLeavesTheTableAsItWas) {
 TEST_F(HostLink, BindingKeepsTheModuleLoaded) {
     // A module no other test here binds: once bound, it stays loaded with its state after
     // its only other user lets go of it. Unloaded, it would come back with no calls logged.
-    qvhost::CallbackModule module;
+    TestCallbackModule module;
     open(&module, QVCB_NO_GETDATA_FILE);
     const HostTable slots = bind(module);
     ASSERT_NE(slots.getver, nullptr);

@@ -148,8 +148,7 @@ Lines expected_lines(const Text& text) {
 
 // Runs every text through the plugin both ways in (as the file-name item and as the
 // "input" parameter), and gives a line for each one that came back wrong.
-std::vector<std::string> wrong_lines(const LoadedPlugin& plugin,
-                                     const qvhost::CallbackModule& host) {
+std::vector<std::string> wrong_lines(const LoadedPlugin& plugin, const TestCallbackModule& host) {
     std::vector<std::string> wrong;
     plugin.help(host.path().c_str());
     if (host.lines() != kRegistration) wrong.push_back("qv_help sent other lines");
@@ -224,7 +223,7 @@ protected:
         if (!queldora::decode_path_available(path())) {
             GTEST_SKIP() << "this processor lacks the " << decode_path_name(path()) << " path";
         }
-        open_test_module(&host_, QVCALLBACKS_FILE);
+        open_test_module(&host_, QVCB_TEST_FILE);
     }
 
     DecodePath path() const { return std::get<0>(GetParam()); }
@@ -239,7 +238,7 @@ protected:
         return wrong;
     }
 
-    qvhost::CallbackModule host_;
+    TestCallbackModule host_;
 };
 
 TEST_P(HostileCaller, EveryLineRight) {

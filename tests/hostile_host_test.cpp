@@ -18,7 +18,7 @@ namespace {
 
 // Each thread's lines, in a module, come as whole calls: a result line, or the four
 // lines of a help call in order. Counts the results and helps.
-void expect_whole_calls(const qvhost::CallbackModule& module, std::size_t* results,
+void expect_whole_calls(const TestCallbackModule& module, std::size_t* results,
                         std::size_t* helps) {
     for (const auto& thread : module.lines_by_thread()) {
         const Lines& lines = thread.second;
@@ -38,8 +38,7 @@ void expect_whole_calls(const qvhost::CallbackModule& module, std::size_t* resul
 }
 
 TEST_F(PluginTest, CallsFromManyThreadsAtOnceEachComeWhole) {
-    for (qvhost::CallbackModule* host : {&a_, &b_})
-        host->set_item("*XVR FILE NAME", "My%20Song.mp3");
+    for (TestCallbackModule* host : {&a_, &b_}) host->set_item("*XVR FILE NAME", "My%20Song.mp3");
     constexpr int kDecoders = 4, kDecodes = 300, kHelpers = 2, kHelps = 60;
     std::vector<std::thread> threads;
     threads.reserve(kDecoders + kHelpers);
@@ -68,7 +67,7 @@ TEST_F(PluginTest, CallsFromManyThreadsAtOnceEachComeWhole) {
 // callbacks it started with, even when the nested qv_help bound another module.
 struct ReentryCase {
     const char* name;
-    qvhost::CallbackModule::Thread thread;
+    TestCallbackModule::Thread thread;
     bool nested_help;  // qv_help on module b; otherwise un20 on module a
     const char* key;   // the look-up during which the host calls in
 };
@@ -103,7 +102,7 @@ TEST_P(Reentry, NestedCallRunsWholeAndTheOuterCallGoesOn) {
     }
 }
 
-using Thread = qvhost::CallbackModule::Thread;
+using Thread = TestCallbackModule::Thread;
 const ReentryCase kReentryCases[] = {
     {"help_same_thread", Thread::same, true, "*KEY SPACE"},
     {"help_other_thread", Thread::other, true, "*KEY SPACE"},
@@ -181,7 +180,7 @@ struct Step {
 };
 
 TEST_F(PluginTest, HelpAndUn20InterleavedOverDifferentModules) {
-    qvhost::CallbackModule none;
+    TestCallbackModule none;
     open(&none, QVCB_NONE_FILE);
     // clang-format off
     const Step steps[] = {

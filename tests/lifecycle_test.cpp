@@ -29,8 +29,8 @@ unsigned long next_tls_index() { return 0; }
 #endif
 
 TEST(Lifecycle, LoadCallFreeCyclesStartAfreshAndLeaveNothingBehind) {
-    qvhost::CallbackModule host;
-    open_test_module(&host, QVCALLBACKS_FILE);
+    TestCallbackModule host;
+    open_test_module(&host, QVCB_TEST_FILE);
     host.set_item("*XVR FILE NAME", "My%20Song.mp3");
     const std::string plugin_path = module_path(QUELDORA_PLUGIN_FILE);
 
@@ -85,8 +85,8 @@ int references_to(const char* name) {
 // freeing it, as before.
 TEST(Lifecycle, LoadsAndFreesLeaveOtherModulesReferencesAsTheyWere) {
     // The callback module is built by mingw too: loaded first, it finds no libgcc to hold.
-    qvhost::CallbackModule host;
-    open_test_module(&host, QVCALLBACKS_FILE);
+    TestCallbackModule host;
+    open_test_module(&host, QVCB_TEST_FILE);
     host.set_item("*XVR FILE NAME", "My%20Song.mp3");
     const char kLibgcc[] = "libgcc_s_dw2-1.dll";
     const std::string libgcc = module_path(kLibgcc);
@@ -121,8 +121,8 @@ TEST(Lifecycle, LoadsAndFreesLeaveOtherModulesReferencesAsTheyWere) {
 // "input" parameter's copy and line, and a line for a longer space text.
 TEST(Lifecycle, CallsOnTheHeapGiveItAllBack) {
     if (!heap_is_measurable()) GTEST_SKIP() << "the heap is not this program's to measure here";
-    qvhost::CallbackModule host;
-    open_test_module(&host, QVCALLBACKS_FILE);
+    TestCallbackModule host;
+    open_test_module(&host, QVCB_TEST_FILE);
     qvhost::Plugin plugin;
     std::string error;
     ASSERT_EQ(plugin.open(module_path(QUELDORA_PLUGIN_FILE), &error), qvhost::OpenStatus::ok);

@@ -40,20 +40,20 @@ protected:
         std::string error;
         ASSERT_EQ(plugin_.open(module_path(QUELDORA_PLUGIN_FILE), &error), qvhost::OpenStatus::ok)
             << error;
-        open(&a_, QVCALLBACKS_FILE);
+        open(&a_, QVCB_TEST_FILE);
         open(&b_, QVCB_ALT_FILE);
     }
 
-    static void open(qvhost::CallbackModule* module, const char* file) {
+    static void open(TestCallbackModule* module, const char* file) {
         open_test_module(module, file);
     }
 
-    void un20(const qvhost::CallbackModule& host) { plugin_.un20(host.path().c_str()); }
-    void help(const qvhost::CallbackModule& host) { plugin_.help(host.path().c_str()); }
+    void un20(const TestCallbackModule& host) { plugin_.un20(host.path().c_str()); }
+    void help(const TestCallbackModule& host) { plugin_.help(host.path().c_str()); }
 
     // Starts the host afresh: nothing seen yet, these items, this version.
-    static void forget(qvhost::CallbackModule* host,
-                       const std::map<std::string, std::string>& items, int version = 20300) {
+    static void forget(TestCallbackModule* host, const std::map<std::string, std::string>& items,
+                       int version = 20300) {
         host->reset();
         host->set_version(version);
         for (const auto& item : items) host->set_item(item.first, item.second);
@@ -67,6 +67,6 @@ protected:
     }
 
     qvhost::Plugin plugin_;
-    qvhost::CallbackModule a_;
-    qvhost::CallbackModule b_;
+    TestCallbackModule a_;
+    TestCallbackModule b_;
 };

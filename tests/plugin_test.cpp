@@ -237,9 +237,9 @@ INSTANTIATE_TEST_SUITE_P(Lengths, Un20Sizes,
                                     std::to_string(std::get<1>(p.param));
                          });
 
-// A line with up to 1 KiB of text is built on the stack, so a typical call allocates
-// nothing: up to 1056 bytes from the file name, up to 1024 from the "input" parameter
-// (whose copy the line holds too); past that, on the heap.
+// A line with up to 1 KiB of decoded text is built on the stack, so a typical call
+// allocates nothing: up to 1024 bytes from the file name, and from the "input" parameter
+// (whose copy, past 256 bytes, the line holds too); past that, on the heap.
 struct StackCase {
     const char* name;
     const char* key;
@@ -378,7 +378,7 @@ void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 class MissingCallbacks : public PluginTest, public testing::WithParamInterface<MissingCase> {};
 
 TEST_P(MissingCallbacks, NoNullSlotIsCalled) {
-    qvhost::CallbackModule partial;
+    TestCallbackModule partial;
     open(&partial, GetParam().file);
     partial.set_version(GetParam().version);
     partial.set_item("*XVR FILE NAME", "x");
@@ -412,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(Modules, MissingCallbacks, testing::ValuesIn(kMissingCa
                          });
 
 TEST_F(PluginTest, ModuleWithoutCallbacksKeepsTheFirstCall) {
-    qvhost::CallbackModule none;
+    TestCallbackModule none;
     open(&none, QVCB_NONE_FILE);
     un20(none);
     a_.set_version(20299);

@@ -1,13 +1,20 @@
-# The callback modules the tests and the fuzz targets load beside the shipped one: variants
-# that lack some callbacks, and a second full one. Included from the top folder when tests
-# or fuzz targets are built.
-queldora_callback_module(qvcb_alt)
-queldora_callback_module(qvcb_none DEFINES QVCB_GETDATA=0 QVCB_SETDATA=0 QVCB_GETVER=0)
-queldora_callback_module(qvcb_no_getdata DEFINES QVCB_GETDATA=0)
-queldora_callback_module(qvcb_no_setdata DEFINES QVCB_SETDATA=0)
-queldora_callback_module(qvcb_no_getver DEFINES QVCB_GETVER=0)
-set(QUELDORA_TEST_MODULES qvcallbacks qvcb_alt qvcb_none qvcb_no_getdata qvcb_no_setdata
+# The callback modules the tests and the fuzz targets load instead of the shipped one: each
+# from its sources with the control only tests use (callbacks_test_control.cpp), a full one, a
+# second full one, and variants that lack some callbacks. Included from the top folder when
+# tests or fuzz targets are built.
+set(test_control ${CMAKE_CURRENT_LIST_DIR}/callbacks_test_control.cpp)
+queldora_callback_module(qvcb_test SOURCES ${test_control})
+queldora_callback_module(qvcb_alt SOURCES ${test_control})
+queldora_callback_module(qvcb_none SOURCES ${test_control}
+    DEFINES QVCB_GETDATA=0 QVCB_SETDATA=0 QVCB_GETVER=0)
+queldora_callback_module(qvcb_no_getdata SOURCES ${test_control} DEFINES QVCB_GETDATA=0)
+queldora_callback_module(qvcb_no_setdata SOURCES ${test_control} DEFINES QVCB_SETDATA=0)
+queldora_callback_module(qvcb_no_getver SOURCES ${test_control} DEFINES QVCB_GETVER=0)
+set(QUELDORA_TEST_MODULES qvcb_test qvcb_alt qvcb_none qvcb_no_getdata qvcb_no_setdata
     qvcb_no_getver)
+foreach(module IN LISTS QUELDORA_TEST_MODULES)
+    target_include_directories(${module} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+endforeach()
 
 # Gives target each module's file name as NAME_FILE (QVCB_NONE_FILE, QUELDORA_PLUGIN_FILE)
 # and builds them first.
