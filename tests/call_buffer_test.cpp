@@ -11,6 +11,12 @@
 #include "heap_in_use.h"
 #include "queldora/call_buffer.h"
 
+// A request past what the allocator can give gets null, as from the C runtime, rather than
+// AddressSanitizer's report.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 namespace {
 
 using Buffer = queldora::CallBuffer<16>;
@@ -47,6 +53,28 @@ TEST(CallBuffer, WhatItHeldIsKeptWhileItHasTheRoom) {
     ASSERT_NE(larger, nullptr);
     std::memset(larger, 'l', 1000);  // all of it is the buffer's
     EXPECT_EQ(buffer.data(), larger);
+}
+
+// More than any process can have, which malloc refuses at once; read through a volatile, so
+// that the compiler doesn't see the constant reach malloc and warn of it.
+volatile std::size_t no_such_size = static_cast<std::size_t>(-1) - 4096;
+
+// A reserve that can't be had gives null and leaves the buffer as good as new: later ones
+// get their room, inline or from the heap, and all of it can be written.
+TEST(CallBuffer, AFailedReserveLeavesItServingLaterOnes) {
+    for (const std::size_t held : {std::size_t{0}, std::size_t{100}}) {
+        Buffer buffer;
+        if (held != 0) {
+            ASSERT_NE(buffer.reserve(held), nullptr);
+        }
+        EXPECT_EQ(buffer.reserve(no_such_size), nullptr) << "held " << held;
+        for (const std::size_t size : {1, 16, 17, 100, 5000}) {
+            char* const room = buffer.reserve(size);
+            ASSERT_NE(room, nullptr) << "held " << held << ", then " << size;
+            std::memset(room, 'r', size);
+            EXPECT_EQ(buffer.data(), room);
+        }
+    }
 }
 
 TEST(CallBuffer, TakesAnotherBuffersHeapMemoryWithWhatItHolds) {

@@ -5,6 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+#include "case_name.h"
 #include "decode/cpu_features.h"
 #include "decode/decode_paths.h"
 #include "decode_paths_support.h"
@@ -30,6 +35,20 @@ TEST(CpuFeatures, AgreeWithTheCompilersOwnDetection) {
 }
 #endif
 
+#if defined(__i386__) || defined(__x86_64__)
+// Reports as processors give them, built from the feature bits as the compiler's <cpuid.h>
+// names them (leaf 1's ecx and edx, leaf 7's ebx and ecx) and the state components of XCR0
+// as Intel's manual numbers them, not from the decoder's own constants.
+constexpr unsigned kXcr0Sse = 1u << 1, kXcr0Avx = 1u << 2;
+constexpr unsigned kXcr0Avx512 = (1u << 5) | (1u << 6) | (1u << 7);  // opmask, ZMM halves
+constexpr unsigned kXcr0All = 1u | kXcr0Sse | kXcr0Avx | kXcr0Avx512;
+
+constexpr unsigned kEcx = bit_SSSE3 | bit_POPCNT | bit_OSXSAVE | bit_AVX;
+constexpr unsigned kEdx = bit_SSE2;
+constexpr unsigned kAvx2Ebx7 = bit_BMI | bit_AVX2 | bit_BMI2;
+constexpr unsigned kEbx7 = kAvx2Ebx7 | bit_AVX512F | bit_AVX512BW | bit_AVX512VL;
+constexpr unsigned kEcx7 = bit_AVX512VBMI2;
+
 // What each report shows. Every feature needs all of its bits; AVX2 and AVX-512 also need
 // the system to save their registers.
 struct ReportCase {
@@ -50,134 +69,187 @@ TEST_P(CpuReports, ShowTheirFeatures) {
     EXPECT_EQ(got.avx512, GetParam().avx512);
 }
 
-// Leaf 1 ecx: SSSE3 bit 9, POPCNT 23, OSXSAVE 27, AVX 28; edx: SSE2 bit 26. Leaf 7 ebx:
-// BMI1 bit 3, AVX2 5, BMI2 8, AVX512F 16, AVX512BW 30, AVX512VL 31; ecx: AVX512_VBMI2 bit
-// 6. XCR0: SSE state bit 1, AVX 2, opmask and ZMM 5 to 7.
-constexpr unsigned kEcx = (1u << 9) | (1u << 23) | (1u << 27) | (1u << 28);
-constexpr unsigned kEdx = 1u << 26;
-constexpr unsigned kAvx2Ebx7 = (1u << 3) | (1u << 5) | (1u << 8);
-constexpr unsigned kEbx7 = kAvx2Ebx7 | (1u << 16) | (1u << 30) | (1u << 31);
-constexpr unsigned kEcx7 = 1u << 6;
-
 const ReportCase kReportCases[] = {
-    {"nothing", {false, kEcx, kEdx, true, kEbx7, kEcx7, 0xE7}, false, false, false, false},
-    {"everything", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0xE6}, true, true, true, true},
-    {"avx2_no_avx512", {true, kEcx, kEdx, true, kAvx2Ebx7, 0, 0x07}, true, true, true, false},
-    {"system_saves_no_sse", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0xE4}, true, true, false, false},
-    {"system_saves_no_avx", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0xE2}, true, true, false, false},
+    {"nothing", {false, kEcx, kEdx, true, kEbx7, kEcx7, kXcr0All}, false, false, false, false},
+    {"everything", {true, kEcx, kEdx, true, kEbx7, kEcx7, kXcr0All & ~1u}, true, true, true, true},
+    {"avx2_no_avx512",
+     {true, kEcx, kEdx, true, kAvx2Ebx7, 0, 1u | kXcr0Sse | kXcr0Avx},
+     true,
+     true,
+     true,
+     false},
+    {"system_saves_no_sse",
+     {true, kEcx, kEdx, true, kEbx7, kEcx7, kXcr0All & ~kXcr0Sse & ~1u},
+     true,
+     true,
+     false,
+     false},
+    {"system_saves_no_avx",
+     {true, kEcx, kEdx, true, kEbx7, kEcx7, kXcr0All & ~kXcr0Avx & ~1u},
+     true,
+     true,
+     false,
+     false},
     {"sse2_only", {true, 0, kEdx, false, 0, 0, 0}, true, false, false, false},
-    {"ssse3_only", {true, 1u << 9, 0, false, 0, 0, 0}, false, true, false, false},
-    {"no_leaf_7", {true, kEcx, kEdx, false, kEbx7, kEcx7, 0xE7}, true, true, false, false},
-    {"system_saves_no_zmm", {true, kEcx, kEdx, true, kEbx7, kEcx7, 0x07}, true, true, true, false},
+    {"ssse3_only", {true, bit_SSSE3, 0, false, 0, 0, 0}, false, true, false, false},
+    {"no_leaf_7", {true, kEcx, kEdx, false, kEbx7, kEcx7, kXcr0All}, true, true, false, false},
+    {"system_saves_no_zmm",
+     {true, kEcx, kEdx, true, kEbx7, kEcx7, 1u | kXcr0Sse | kXcr0Avx},
+     true,
+     true,
+     true,
+     false},
     {"system_saves_no_opmask",
-     {true, kEcx, kEdx, true, kEbx7, kEcx7, 0xC7},
+     {true, kEcx, kEdx, true, kEbx7, kEcx7, kXcr0All & ~(1u << 5)},
      true,
      true,
      true,
      false},
     {"no_osxsave",
-     {true, kEcx & ~(1u << 27), kEdx, true, kEbx7, kEcx7, 0xE7},
+     {true, kEcx & ~bit_OSXSAVE, kEdx, true, kEbx7, kEcx7, kXcr0All},
      true,
      true,
      false,
      false},
     {"no_popcnt",
-     {true, kEcx & ~(1u << 23), kEdx, true, kEbx7, kEcx7, 0xE7},
+     {true, kEcx & ~bit_POPCNT, kEdx, true, kEbx7, kEcx7, kXcr0All},
      true,
      true,
      false,
      false},
-    {"no_avx", {true, kEcx & ~(1u << 28), kEdx, true, kEbx7, kEcx7, 0xE7}, true, true, false, true},
-    {"no_avx2", {true, kEcx, kEdx, true, kEbx7 & ~(1u << 5), kEcx7, 0xE7}, true, true, false, true},
+    {"no_avx",
+     {true, kEcx & ~bit_AVX, kEdx, true, kEbx7, kEcx7, kXcr0All},
+     true,
+     true,
+     false,
+     true},
+    {"no_avx2",
+     {true, kEcx, kEdx, true, kEbx7 & ~bit_AVX2, kEcx7, kXcr0All},
+     true,
+     true,
+     false,
+     true},
     {"no_bmi1",
-     {true, kEcx, kEdx, true, kEbx7 & ~(1u << 3), kEcx7, 0xE7},
+     {true, kEcx, kEdx, true, kEbx7 & ~bit_BMI, kEcx7, kXcr0All},
      true,
      true,
      false,
      false},
     {"no_bmi2",
-     {true, kEcx, kEdx, true, kEbx7 & ~(1u << 8), kEcx7, 0xE7},
+     {true, kEcx, kEdx, true, kEbx7 & ~bit_BMI2, kEcx7, kXcr0All},
      true,
      true,
      false,
      false},
     {"no_avx512f",
-     {true, kEcx, kEdx, true, kEbx7 & ~(1u << 16), kEcx7, 0xE7},
+     {true, kEcx, kEdx, true, kEbx7 & ~bit_AVX512F, kEcx7, kXcr0All},
      true,
      true,
      true,
      false},
     {"no_avx512bw",
-     {true, kEcx, kEdx, true, kEbx7 & ~(1u << 30), kEcx7, 0xE7},
+     {true, kEcx, kEdx, true, kEbx7 & ~bit_AVX512BW, kEcx7, kXcr0All},
      true,
      true,
      true,
      false},
     {"no_avx512vl",
-     {true, kEcx, kEdx, true, kEbx7 & ~(1u << 31), kEcx7, 0xE7},
+     {true, kEcx, kEdx, true, kEbx7 & ~bit_AVX512VL, kEcx7, kXcr0All},
      true,
      true,
      true,
      false},
-    {"no_vbmi2", {true, kEcx, kEdx, true, kEbx7, 0, 0xE7}, true, true, true, false},
+    {"no_vbmi2", {true, kEcx, kEdx, true, kEbx7, 0, kXcr0All}, true, true, true, false},
     {"other_bits_alone",
-     {true, ~kEcx, ~kEdx, true, ~kEbx7, ~kEcx7, ~0xE6u},
+     {true, ~kEcx, ~kEdx, true, ~kEbx7, ~kEcx7, ~(kXcr0All & ~1u)},
      false,
      false,
      false,
      false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Reports, CpuReports, testing::ValuesIn(kReportCases),
-                         [](const testing::TestParamInfo<ReportCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Reports, CpuReports, testing::ValuesIn(kReportCases), CaseName());
 
-#if defined(__i386__) || defined(__x86_64__)
-// Which paths a processor with these features can run, and the best of them: each path
-// needs the features of the ones before it but AVX2, which AVX-512's does without.
-struct PathsCase {
+// The paths a processor takes, from its report to the best path, as the README's table of
+// paths gives them: each needs what its row says, and AVX-512's does without AVX2.
+struct ProcessorCase {
     const char* name;
+    queldora::CpuidReport report;
     const char* available;  // the names, in the table's order
     DecodePath best;
-    queldora::CpuFeatures cpu;
 };
 
-void PrintTo(const PathsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProcessorCase& c, std::ostream* os) { *os << c.name; }
 
-class PathsOnFeatures : public testing::TestWithParam<PathsCase> {};
+class PathsOnProcessors : public testing::TestWithParam<ProcessorCase> {};
 
-TEST_P(PathsOnFeatures, AreThoseWhoseNeedsItMeets) {
-    const PathsCase& c = GetParam();
+TEST_P(PathsOnProcessors, AreThoseWhoseNeedsItMeets) {
+    const ProcessorCase& c = GetParam();
+    const queldora::CpuFeatures cpu = queldora::features_from(c.report);
     std::string available;
     for (const DecodePath path : queldora::kDecodePaths) {
-        if (!queldora::decode_path_available_on(c.cpu, path)) continue;
+        if (!queldora::decode_path_available_on(cpu, path)) continue;
         available += (available.empty() ? "" : " ") + std::string(decode_path_name(path));
     }
     EXPECT_EQ(available, c.available);
-    EXPECT_EQ(queldora::decode_path_best_on(c.cpu), c.best);
+    EXPECT_EQ(queldora::decode_path_best_on(cpu), c.best);
 }
 
-const PathsCase kPathsCases[] = {
-    {"nothing", "portable", DecodePath::portable, {false, false, false, false}},
-    {"sse2", "portable sse2", DecodePath::sse2, {true, false, false, false}},
-    {"ssse3_without_sse2", "portable", DecodePath::portable, {false, true, false, false}},
-    {"ssse3", "portable sse2 ssse3", DecodePath::ssse3, {true, true, false, false}},
-    {"avx2", "portable sse2 ssse3 avx2", DecodePath::avx2, {true, true, true, false}},
-    {"avx2_without_ssse3", "portable sse2", DecodePath::sse2, {true, false, true, false}},
+constexpr unsigned kSse = bit_SSE, kMmx = bit_MMX, kCmov = bit_CMOV;
+constexpr unsigned kPentium3Edx = kMmx | kCmov | kSse;
+constexpr unsigned kPentium4Edx = kPentium3Edx | bit_SSE2;
+constexpr unsigned kCore2Ecx = bit_SSE3 | bit_SSSE3;
+constexpr unsigned kHaswellEcx =
+    kCore2Ecx | bit_SSE4_1 | bit_SSE4_2 | bit_POPCNT | bit_OSXSAVE | bit_AVX | bit_FMA;
+constexpr unsigned kSkylakeXEbx7 =
+    kAvx2Ebx7 | bit_AVX512F | bit_AVX512DQ | bit_AVX512CD | bit_AVX512BW | bit_AVX512VL;
+constexpr unsigned kIceLakeEcx7 =
+    bit_AVX512VBMI | bit_AVX512VBMI2 | bit_AVX512VNNI | bit_AVX512BITALG | bit_AVX512VPOPCNTDQ;
+constexpr unsigned kAvxStates = 1u | kXcr0Sse | kXcr0Avx;
+
+const ProcessorCase kProcessorCases[] = {
+    {"pentium_pro", {true, 0, kMmx | kCmov, false, 0, 0, 0}, "portable", DecodePath::portable},
+    {"pentium_iii", {true, 0, kPentium3Edx, false, 0, 0, 0}, "portable", DecodePath::portable},
+    {"pentium_4",
+     {true, bit_SSE3, kPentium4Edx, false, 0, 0, 0},
+     "portable sse2",
+     DecodePath::sse2},
+    {"core_2",
+     {true, kCore2Ecx, kPentium4Edx, false, 0, 0, 0},
+     "portable sse2 ssse3",
+     DecodePath::ssse3},
+    {"haswell",
+     {true, kHaswellEcx, kPentium4Edx, true, kAvx2Ebx7, 0, kAvxStates},
+     "portable sse2 ssse3 avx2",
+     DecodePath::avx2},
+    {"haswell_on_a_system_that_saves_no_avx_state",
+     {true, kHaswellEcx, kPentium4Edx, true, kAvx2Ebx7, 0, 1u | kXcr0Sse},
+     "portable sse2 ssse3",
+     DecodePath::ssse3},
+    {"skylake_x_without_vbmi2",
+     {true, kHaswellEcx, kPentium4Edx, true, kSkylakeXEbx7, 0, kXcr0All},
+     "portable sse2 ssse3 avx2",
+     DecodePath::avx2},
+    {"ice_lake",
+     {true, kHaswellEcx, kPentium4Edx, true, kSkylakeXEbx7, kIceLakeEcx7, kXcr0All},
+     "portable sse2 ssse3 avx2 avx512",
+     DecodePath::avx512},
+    {"ice_lake_on_a_system_that_saves_no_zmm_state",
+     {true, kHaswellEcx, kPentium4Edx, true, kSkylakeXEbx7, kIceLakeEcx7, kAvxStates},
+     "portable sse2 ssse3 avx2",
+     DecodePath::avx2},
     {"avx512_without_avx2",
+     {true, kHaswellEcx, kPentium4Edx, true, kSkylakeXEbx7 & ~bit_AVX2, kIceLakeEcx7, kXcr0All},
      "portable sse2 ssse3 avx512",
-     DecodePath::avx512,
-     {true, true, false, true}},
-    {"avx512_without_ssse3", "portable sse2", DecodePath::sse2, {true, false, true, true}},
-    {"avx512_without_sse2", "portable", DecodePath::portable, {false, true, true, true}},
-    {"everything", "portable sse2 ssse3 avx2 avx512", DecodePath::avx512, {true, true, true, true}},
+     DecodePath::avx512},
+    {"avx512_without_ssse3",
+     {true, kHaswellEcx & ~bit_SSSE3, kPentium4Edx, true, kSkylakeXEbx7, kIceLakeEcx7, kXcr0All},
+     "portable sse2",
+     DecodePath::sse2},
 };
 
-INSTANTIATE_TEST_SUITE_P(Features, PathsOnFeatures, testing::ValuesIn(kPathsCases),
-                         [](const testing::TestParamInfo<PathsCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Processors, PathsOnProcessors, testing::ValuesIn(kProcessorCases),
+                         CaseName());
 #endif
 
 TEST(DecodePaths, TheBestIsAvailableAndPortableAlwaysIs) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "plugin_fixture.h"
 
 #if defined(_WIN32)
@@ -139,10 +140,7 @@ const DebugCase kDebugCases[] = {
     {"long_input_decodes", {{"*KEY INPUT", kLongPlain + "%41"}}, nullptr},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, DebugLine, testing::ValuesIn(kDebugCases),
-                         [](const testing::TestParamInfo<DebugCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, DebugLine, testing::ValuesIn(kDebugCases), CaseName());
 
 // The other calls that send no result, or an error line, say nothing either.
 TEST_F(PluginTest, OnlyAMalformedEscapeWritesADebugLine) {

@@ -2,6 +2,7 @@
 // any other text leaves the best one.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -18,12 +19,17 @@ protected:
     void TearDown() override { queldora::decode_path_select(""); }
 };
 
-TEST(DecodePathNames, EveryPathIsFoundByItsOwnName) {
-    for (const DecodePath path : queldora::kDecodePaths) {
+// The paths, in the order they are chosen in, are the ones a user is told of by name (the
+// README's QUELDORA_DECODE_PATH and its table of paths), each found by that name.
+TEST(DecodePathNames, AreTheOnesAUserIsToldOf) {
+    const char* const documented[] = {"portable", "sse2", "ssse3", "avx2", "avx512"};
+    ASSERT_EQ(std::size(queldora::kDecodePaths), std::size(documented));
+    for (std::size_t i = 0; i < std::size(documented); ++i) {
+        const DecodePath path = queldora::kDecodePaths[i];
+        EXPECT_STREQ(queldora::decode_path_name(path), documented[i]);
         DecodePath found = DecodePath::portable;
-        ASSERT_TRUE(queldora::decode_path_named(queldora::decode_path_name(path), &found))
-            << queldora::decode_path_name(path);
-        EXPECT_EQ(found, path);
+        ASSERT_TRUE(queldora::decode_path_named(documented[i], &found)) << documented[i];
+        EXPECT_EQ(found, path) << documented[i];
     }
 }
 

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "decode/decode_percent.h"
 #include "decode/decode_text.h"
 #include "decode_paths_support.h"
+#include "reference_decode.h"
 
 namespace {
 
@@ -39,17 +41,10 @@ TEST_P(DecodeOk, EveryPathGivesTheSameWithinTheBound) {
     const DecodeCase& c = GetParam();
     std::size_t bound = 0;
     ASSERT_TRUE(decode_bound(c.input, c.space_text, &bound));
-    const ExactText input(c.input);
     for (const queldora::DecodePath path : available_paths()) {
-        SCOPED_TRACE(decode_path_name(path));
-        const char kGuard = '\x5A';
-        std::vector<char> out(bound + 32, kGuard);
-        const queldora::DecodeResult result =
-            queldora::decode_percent_into_on(path, input.view(), c.space_text, out.data(), bound);
-        ASSERT_EQ(result.status, queldora::DecodeStatus::ok);
-        EXPECT_LE(result.size, bound);
-        EXPECT_EQ(std::string(out.data(), result.size), c.expected);
-        for (std::size_t i = bound; i < out.size(); ++i) ASSERT_EQ(out[i], kGuard) << "byte " << i;
+        EXPECT_EQ(decode_on(path, c.input, c.space_text, bound),
+                  (Decoding{queldora::DecodeStatus::ok, c.expected}))
+            << decode_path_name(path);
     }
 }
 
@@ -93,39 +88,7 @@ const DecodeCase kOkCases[] = {
     {"realistic", "My%20Song%20-%20Caf%C3%A9.mp3", " ", "My Song - Caf\xC3\xA9.mp3"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, DecodeOk, testing::ValuesIn(kOkCases),
-                         [](const testing::TestParamInfo<DecodeCase>& p) {
-                             return std::string(p.param.name);
-                         });
-
-// The message of a failure: its fixed text around the first two bytes after the '%' (all
-// a failure has), whatever bytes those are.
-struct MessageCase {
-    const char* name;
-    std::string bad;
-    std::string message;
-};
-
-void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
-
-class FailureMessage : public testing::TestWithParam<MessageCase> {};
-
-TEST_P(FailureMessage, PutsTheBadBytesInTheFixedText) {
-    EXPECT_EQ(queldora::failure_message(GetParam().bad), GetParam().message);
-}
-
-const MessageCase kMessageCases[] = {
-    {"none", "", "'$' is not a valid integer value"},
-    {"one", "G", "'$G' is not a valid integer value"},
-    {"two", "zz", "'$zz' is not a valid integer value"},
-    {"nul_and_high_byte", bytes("\0\xC3", 2), bytes("'$\0\xC3' is not a valid integer value", 34)},
-    {"only_the_first_two_of_more", "abcdef", "'$ab' is not a valid integer value"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, FailureMessage, testing::ValuesIn(kMessageCases),
-                         [](const testing::TestParamInfo<MessageCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeOk, testing::ValuesIn(kOkCases), CaseName());
 
 // A malformed escape: every path stops there and gives the bytes after its '%', and
 // decode_percent the message of them.
@@ -143,7 +106,7 @@ TEST_P(DecodeFails, ReportsTheBytesAfterThePercent) {
     const FailCase& c = GetParam();
     const queldora::DecodedText outcome = decode_percent(c.input, " ");
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.text, queldora::failure_message(c.bad));
+    EXPECT_EQ(outcome.text, reference::failure_message(c.bad));
     for (const queldora::DecodePath path : available_paths()) {
         EXPECT_EQ(decode_on(path, c.input, " ", c.input.size()),
                   (Decoding{queldora::DecodeStatus::bad_escape, c.bad}))
@@ -176,10 +139,7 @@ const FailCase kFailCases[] = {
     {"high_byte_after_percent", "%\xC3\xA9", "\xC3\xA9"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, DecodeFails, testing::ValuesIn(kFailCases),
-                         [](const testing::TestParamInfo<FailCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeFails, testing::ValuesIn(kFailCases), CaseName());
 
 // Output space short of what the texts need: the decoder stops with no_room and writes
 // nothing past the space it was given.
@@ -197,15 +157,10 @@ class DecodeNoRoom : public testing::TestWithParam<RoomCase> {};
 TEST_P(DecodeNoRoom, StopsInsideTheSpaceGiven) {
     const RoomCase& c = GetParam();
     for (const queldora::DecodePath path : available_paths()) {
-        SCOPED_TRACE(decode_path_name(path));
-        const char kGuard = '\x5A';
-        std::vector<char> out(c.out_size + 64, kGuard);
-        const queldora::DecodeResult result =
-            queldora::decode_percent_into_on(path, c.input, c.space_text, out.data(), c.out_size);
-        EXPECT_EQ(result.status, queldora::DecodeStatus::no_room);
-        for (std::size_t i = c.out_size; i < out.size(); ++i) {
-            ASSERT_EQ(out[i], kGuard) << "byte " << i;
-        }
+        // decode_on's guard turns a write past the room into "wrote past the output".
+        EXPECT_EQ(decode_on(path, c.input, c.space_text, c.out_size),
+                  (Decoding{queldora::DecodeStatus::no_room, ""}))
+            << decode_path_name(path);
     }
 }
 
@@ -219,10 +174,7 @@ const RoomCase kRoomCases[] = {
     {"nothing_for_something", "x", " ", 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, DecodeNoRoom, testing::ValuesIn(kRoomCases),
-                         [](const testing::TestParamInfo<RoomCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeNoRoom, testing::ValuesIn(kRoomCases), CaseName());
 
 TEST(DecodeRoom, ShortSpaceTextNeedsNoMoreThanTheInput) {
     // Up to three bytes, space_text never outgrows the escape it replaces.
@@ -281,10 +233,7 @@ const BoundCase kBoundCases[] = {
     {"short_space_three", "%20%20x", "abc", 7},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, DecodeBoundCounts, testing::ValuesIn(kBoundCases),
-                         [](const testing::TestParamInfo<BoundCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeBoundCounts, testing::ValuesIn(kBoundCases), CaseName());
 
 TEST(DecodeBound, LooksNoFurtherThanTheInput) {
     // The byte after each view would complete a "%20".

@@ -164,6 +164,24 @@ TEST(Differential, DenseEscapesOfEveryLength) {
     }
 }
 
+// Every one-byte space text, over texts longer than the widest vector with "%20" all
+// along them, at a block's start, inside it, across its edges and after a long plain run:
+// a path that puts in any other byte for one of them (a blank, say) shows here.
+TEST(Differential, EveryOneByteSpaceOverLongTexts) {
+    std::string dense;
+    for (std::size_t run = 0; dense.size() < 300; ++run) dense += "%20" + std::string(run % 7, 'y');
+    const std::string texts[] = {
+        "a%20b%20cdefghijklmnopqrstuvwxyz0123456789",
+        dense,
+        std::string(29, 'e') + "%20" + std::string(27, 'e') + "%20%20" + std::string(60, 'e'),
+        std::string(150, 'p') + "%20" + std::string(40, 'q') + "%20",
+    };
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string space_text(1, static_cast<char>(byte));
+        for (const std::string& text : texts) expect_same(text, space_text);
+    }
+}
+
 TEST(Differential, EveryTwoByteEscape) {
     for (int a = 0; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {

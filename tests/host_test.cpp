@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "case_name.h"
 #include "deadline.h"
 #include "host/host_table.h"
 #include "one_processor.h"
@@ -99,10 +100,7 @@ const BindCase kBindCases[] = {
     {"no_getver", QVCB_NO_GETVER_FILE, false, true, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Modules, HostBinding, testing::ValuesIn(kBindCases),
-                         [](const testing::TestParamInfo<BindCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Modules, HostBinding, testing::ValuesIn(kBindCases), CaseName());
 
 TEST_F(HostLink, UnloadableModuleLeavesTheTableAsItWas) {
     const HostTable before = bind(full_);

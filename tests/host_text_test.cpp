@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "host/host_text.h"
 
 #include "guarded_pages.h"
@@ -73,10 +74,7 @@ TEST_P(Scan, NeverReadsIntoTheNextPage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scanners, Scan, testing::ValuesIn(kScanners),
-                         [](const testing::TestParamInfo<Scanner>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Scanners, Scan, testing::ValuesIn(kScanners), CaseName());
 
 TEST(FindInText, AgreesWithStrcspnAtEveryAlignmentLengthAndPlace) {
     // A '%' just before the text, or just past its NUL, doesn't count.
@@ -179,9 +177,6 @@ TEST_P(CopyTextRoom, CopiesTextAndNulOrSaysItDoesNotFitAtEveryAlignmentAndLength
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rooms, CopyTextRoom, testing::ValuesIn(kRoomCases),
-                         [](const testing::TestParamInfo<RoomCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Rooms, CopyTextRoom, testing::ValuesIn(kRoomCases), CaseName());
 
 }  // namespace

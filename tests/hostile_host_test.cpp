@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "case_name.h"
 #include "deadline.h"
 #include "plugin_fixture.h"
+#include "reference_decode.h"
 
 #if defined(_WIN32)
 #include <malloc.h>
@@ -112,10 +115,7 @@ const ReentryCase kReentryCases[] = {
     {"un20_other_thread_first_look_up", Thread::other, false, "*KEY INPUT"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Hosts, Reentry, testing::ValuesIn(kReentryCases),
-                         [](const testing::TestParamInfo<ReentryCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Hosts, Reentry, testing::ValuesIn(kReentryCases), CaseName());
 
 TEST_F(PluginTest, TensOfMiBComeBackWhole) {
     constexpr std::size_t kUnits = 1u << 20;  // 32 MiB of names
@@ -137,26 +137,105 @@ TEST_F(PluginTest, OutputNo32BitHostCouldTakeIsRefused) {
 }
 
 #if !defined(QUELDORA_TSAN)
-// The host's other thread rewrites the text while un20 reads it: every "%20" flips to
-// "%21" and back, so any count of them taken in one pass may be wrong in the next. The
-// results are garbage, but the plugin must never write outside its own buffers (the
-// AddressSanitizer build checks each write; on Windows the C runtime checks its heap).
-// ThreadSanitizer would rightly call the host's rewriting a race, so it sits this out.
-TEST_F(PluginTest, TextRewrittenDuringTheCallStaysInsideThePluginsBuffers) {
-    constexpr std::size_t kEscapes = 300;
-    a_.set_item("*XVR FILE NAME", repeated("%20", kEscapes));
-    a_.set_item("*KEY SPACE", std::string(100, '_'));
-    un20(a_);
-    ASSERT_EQ(a_.lines(), Lines{"result=" + repeated(std::string(100, '_'), kEscapes)});
+// A host's other thread rewrites one of its texts while un20 reads it: the file name, the
+// "input" parameter short (copied whole) or long (split, its plain start found first), or
+// "space". Bytes at some places flip between two values all the while, so every "%20" may
+// be "%21" in the next read, a plain start may end sooner or later, and a NUL may come and go,
+// changing a text's length. The results are garbage, but the plugin must never write
+// outside its own buffers (the AddressSanitizer build checks each write; on Windows the C
+// runtime checks its heap), and the next call works. ThreadSanitizer would rightly call
+// the host's rewriting a race, so it sits this out.
+struct RewriteCase {
+    const char* name;
+    std::map<std::string, std::string> items;
+    const char* key;                  // the item the other thread rewrites
+    std::vector<std::size_t> places;  // the bytes of it that flip
+    char a, b;                        // between these two
+};
 
-    volatile char* const text = a_.item_buffer("*XVR FILE NAME");
+void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.name; }
+
+// The second digit of each of the first n escapes of "%20%20...".
+std::vector<std::size_t> second_digits(std::size_t n) {
+    std::vector<std::size_t> places;
+    for (std::size_t i = 0; i < n; ++i) places.push_back(3 * i + 2);
+    return places;
+}
+
+const RewriteCase kRewriteCases[] = {
+    {"file_name_escapes",
+     {{"*XVR FILE NAME", repeated("%20", 300)}, {"*KEY SPACE", std::string(100, '_')}},
+     "*XVR FILE NAME",
+     second_digits(300),
+     '0',
+     '1'},
+    {"file_name_length",
+     {{"*XVR FILE NAME", repeated("%20", 300)}, {"*KEY SPACE", "_"}},
+     "*XVR FILE NAME",
+     {32, 452, 899},
+     '0',
+     '\0'},
+    {"short_input_for_a_blank",
+     {{"*KEY INPUT", repeated("%20", 60)}},
+     "*KEY INPUT",
+     second_digits(60),
+     '0',
+     '1'},
+    {"short_input_length",
+     {{"*KEY INPUT", repeated("%20", 60)}, {"*KEY SPACE", "<->"}},
+     "*KEY INPUT",
+     {1, 100, 178},
+     '2',
+     '\0'},
+    {"long_input_growing",
+     {{"*KEY INPUT", repeated("%20", 300)}, {"*KEY SPACE", std::string(100, '_')}},
+     "*KEY INPUT",
+     second_digits(300),
+     '0',
+     '1'},
+    {"long_input_plain_start",
+     {{"*KEY INPUT", std::string(400, 'p') + repeated("%20", 200)}},
+     "*KEY INPUT",
+     {0, 10, 200, 399, 400, 403},
+     'p',
+     '%'},
+    {"long_input_length",
+     {{"*KEY INPUT", std::string(400, 'p') + repeated("%20", 200)}, {"*KEY SPACE", "<->"}},
+     "*KEY INPUT",
+     {1, 300, 399},
+     'p',
+     '\0'},
+    {"space_length",
+     {{"*XVR FILE NAME", repeated("%20", 300)}, {"*KEY SPACE", std::string(100, '_')}},
+     "*KEY SPACE",
+     {0, 1, 3, 99},
+     '_',
+     '\0'},
+};
+
+class RewrittenText : public PluginTest, public testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(RewrittenText, StaysInsideThePluginsBuffersAndTheNextCallWorks) {
+    const RewriteCase& c = GetParam();
+    forget(&a_, c.items);
+    un20(a_);
+    const auto space = c.items.find("*KEY SPACE");
+    const auto input = c.items.find("*KEY INPUT");
+    const std::string text =
+        (input != c.items.end() ? input : c.items.find("*XVR FILE NAME"))->second;
+    ASSERT_EQ(a_.lines(),
+              Lines{"result=" +
+                    reference::decode(text, space != c.items.end() ? space->second : " ").text});
+
+    volatile char* const bytes = a_.item_buffer(c.key);
+    const char flip = static_cast<char>(c.a ^ c.b);
     std::atomic<bool> done{false};
-    std::thread rewriter([text, &done] {
+    std::thread rewriter([&c, bytes, flip, &done] {
         while (!done.load(std::memory_order_relaxed)) {
-            for (std::size_t i = 0; i < kEscapes; ++i) text[3 * i + 2] ^= '0' ^ '1';
+            for (const std::size_t place : c.places) bytes[place] ^= flip;
         }
     });
-    for (int call = 0; call < 3000; ++call) {
+    for (int call = 0; call < 1000; ++call) {
         un20(a_);
         if (call % 100 == 0) a_.clear_log();
     }
@@ -167,6 +246,8 @@ TEST_F(PluginTest, TextRewrittenDuringTheCallStaysInsideThePluginsBuffers) {
 #endif
     expect_next_call_works();
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, RewrittenText, testing::ValuesIn(kRewriteCases), CaseName());
 #endif
 
 // A run of calls over different modules; each step says which module gets which lines.

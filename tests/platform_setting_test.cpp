@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "case_name.h"
 #include "host/platform.h"
 #include "qvhost/process_environment.h"
 
@@ -72,9 +73,6 @@ const SettingCase kSettingCases[] = {
     {"path_name_no_room_for_nul", "avx512", 6, 6, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Values, PlatformSetting, testing::ValuesIn(kSettingCases),
-                         [](const testing::TestParamInfo<SettingCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Values, PlatformSetting, testing::ValuesIn(kSettingCases), CaseName());
 
 }  // namespace

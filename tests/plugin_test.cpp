@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "case_name.h"
 #include "plugin_fixture.h"
 #include "queldora/result_line.h"
 
@@ -109,10 +110,7 @@ const Un20Case kUn20Cases[] = {
     {"input_star_alone", {{"*KEY INPUT", "*"}, {"*", "%41"}}, {"result=A"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, Un20Items, testing::ValuesIn(kUn20Cases),
-                         [](const testing::TestParamInfo<Un20Case>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, Un20Items, testing::ValuesIn(kUn20Cases), CaseName());
 
 TEST_F(PluginTest, Un20MakesExactlyTheseHostCalls) {
     a_.set_item("*XVR FILE NAME", "My%20Song.mp3");
@@ -158,10 +156,7 @@ const CallsCase kCallsCases[] = {
     {"star", "*X", {"qv_getdata *X", "qv_setdata result=x"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Inputs, Un20Calls, testing::ValuesIn(kCallsCases),
-                         [](const testing::TestParamInfo<CallsCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Inputs, Un20Calls, testing::ValuesIn(kCallsCases), CaseName());
 
 TEST_F(PluginTest, Un20FailureSendsNothingAtAll) {
     a_.set_item("*XVR FILE NAME", "%zz");
@@ -271,10 +266,7 @@ const StackCase kStackCases[] = {
     {"input_1025", "*KEY INPUT", 1025, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Un20Stack, testing::ValuesIn(kStackCases),
-                         [](const testing::TestParamInfo<StackCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, Un20Stack, testing::ValuesIn(kStackCases), CaseName());
 
 // ---- Version gate and first call ----
 
@@ -406,10 +398,7 @@ const MissingCase kMissingCases[] = {
      {"qv_setdata " + kOldHostHelp}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Modules, MissingCallbacks, testing::ValuesIn(kMissingCases),
-                         [](const testing::TestParamInfo<MissingCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Modules, MissingCallbacks, testing::ValuesIn(kMissingCases), CaseName());
 
 TEST_F(PluginTest, ModuleWithoutCallbacksKeepsTheFirstCall) {
     TestCallbackModule none;
@@ -468,9 +457,11 @@ TEST_F(PluginTest, HelpRebindsForLaterUn20Calls) {
 // ---- The longest line ----
 
 TEST(ResultLine, LongestLineAHostTakesFitsOneByteMoreDoesNot) {
-    // "result=", the text and the NUL make at most 2^31 - 1 bytes.
-    EXPECT_TRUE(queldora::result_line_fits(0x7FFFFFFFu - 8));
-    EXPECT_FALSE(queldora::result_line_fits(0x7FFFFFFFu - 7));
+    // A 32-bit host's lengths are signed: it takes a line of at most 2^31 - 1 bytes, NUL
+    // included, and un20's line is "result=", the text and that NUL.
+    const std::size_t longest = 0x7FFFFFFF - std::string("result=").size() - 1;
+    EXPECT_TRUE(queldora::result_line_fits(longest));
+    EXPECT_FALSE(queldora::result_line_fits(longest + 1));
     EXPECT_TRUE(queldora::result_line_fits(0));
     EXPECT_FALSE(queldora::result_line_fits(static_cast<std::size_t>(-1)));
 }

@@ -55,4 +55,25 @@ TEST_P(SpaceTexts, EachEscapeTwentyBecomesExactlyTheSpaceText) {
 
 INSTANTIATE_TEST_SUITE_P(BesideTheBlank, SpaceTexts, testing::ValuesIn(all_cases()));
 
+// Every one-byte "space", over texts long enough for a decoding path's widest vectors, each
+// way in: each "%20" becomes that byte, and no other.
+TEST_F(PluginTest, EveryOneByteSpaceTakesThePlaceOfEachEscapeTwenty) {
+    const std::string text =
+        "a%20b%20cdefghijklmnopqrstuvwxyz0123456789%20" + std::string(90, 'z') + "%20%41%20";
+    for (const char* key : {"*KEY INPUT", "*XVR FILE NAME"}) {
+        forget(&a_, {{key, text}});
+        for (int byte = 1; byte < 256; ++byte) {
+            const std::string space(1, static_cast<char>(byte));
+            a_.set_item("*KEY SPACE", space);
+            un20(a_);
+        }
+        Lines expected;
+        for (int byte = 1; byte < 256; ++byte) {
+            expected.push_back(
+                "result=" + reference::decode(text, std::string(1, static_cast<char>(byte))).text);
+        }
+        EXPECT_EQ(a_.lines(), expected) << key;
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "case_name.h"
 #include "decode/decode_paths.h"
 #include "decode/decode_percent.h"
 #include "host/host_table.h"
@@ -90,10 +91,7 @@ const PathCase kPathCases[] = {
     {"no_break_space_before", "\xA0sse2", true, false, DecodePath::portable},
 };
 
-INSTANTIATE_TEST_SUITE_P(Settings, StartLibraryPath, testing::ValuesIn(kPathCases),
-                         [](const testing::TestParamInfo<PathCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Settings, StartLibraryPath, testing::ValuesIn(kPathCases), CaseName());
 
 TEST_F(StartLibrary, ReadsTheSettingOnlyThen) {
     set_environment(kSetting, "portable");

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "case_name.h"
 #include "qvhost/xp_clock.h"
 
 namespace {
@@ -63,10 +64,7 @@ const WrapCase kWrapCases[] = {
     {"almost_a_whole_wrap_later", 100, 99, kWrap + 99},
 };
 
-INSTANTIATE_TEST_SUITE_P(Readings, XpClockWrap, testing::ValuesIn(kWrapCases),
-                         [](const testing::TestParamInfo<WrapCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Readings, XpClockWrap, testing::ValuesIn(kWrapCases), CaseName());
 
 // A timed wait that straddles the wrap: its readings, a minute apart, each give a count a
 // minute past the one before.
