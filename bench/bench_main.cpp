@@ -11,6 +11,7 @@
 
 #include "bench/calls/call_cases.h"
 #include "bench/calls/call_summary.h"
+#include "bench/decoders/decode_ours.h"
 #include "bench/decoders/decoder_cases.h"
 #include "bench/decoders/decoder_summary.h"
 #include "bench/harness/harness.h"
@@ -72,6 +73,7 @@ std::vector<Column> columns_of(const std::vector<Case>& cases) {
 }
 
 int run(const Options& options) {
+    use_best_path();
     std::string error;
     Decoders decoders;
     Plugins plugins;

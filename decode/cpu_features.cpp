@@ -1,7 +1,9 @@
 // Reads the processor's feature bits with cpuid and xgetbv; other processors have none.
 #include "decode/cpu_features.h"
 
-#if defined(__i386__) || defined(__x86_64__)
+#include "text/x86.h"
+
+#if defined(QUELDORA_X86)
 #include <cpuid.h>
 #endif
 
@@ -42,7 +44,7 @@ bool has_features(const CpuFeatures& cpu, unsigned needs) {
 
 CpuFeatures detect_cpu_features() {
     CpuidReport report{false, 0, 0, false, 0, 0, 0};
-#if defined(__i386__) || defined(__x86_64__)
+#if defined(QUELDORA_X86)
     unsigned eax = 0, ebx = 0;
     // __get_cpuid checks that the leaf exists (and, on i386, that cpuid itself does).
     report.has_leaf1 = __get_cpuid(1, &eax, &ebx, &report.leaf1_ecx, &report.leaf1_edx) != 0;

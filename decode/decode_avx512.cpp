@@ -5,8 +5,8 @@
 
 #if defined(QUELDORA_X86)
 #if defined(QUELDORA_AVX512_EMULATION)
-// A build for tests, over an emulation of the instructions that runs on any x86-64.
-#include "avx512_emulation.h"
+// A build for tests, over an emulation of the instructions that runs on any x86-64, which
+// the test's build has put in place before this file.
 #define QUELDORA_AVX512
 #else
 #include <immintrin.h>

@@ -4,11 +4,7 @@
 
 #include "decode/decode_paths.h"
 #include "decode/decode_percent.h"
-
-// Builds for x86 have every path's kernel; others only the portable one.
-#if defined(__i386__) || defined(__x86_64__)
-#define QUELDORA_X86 1
-#endif
+#include "text/x86.h"  // builds for x86 have every path's kernel; others only the portable one
 
 namespace queldora {
 namespace detail {

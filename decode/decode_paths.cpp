@@ -39,17 +39,10 @@ inline DecodeResult run(detail::DecodePathFn kernel, std::string_view input,
     return kernel(detail::Cursor{input.data(), out}, job);
 }
 
-// The kernel decode_percent_into runs before a path is chosen: chooses the best, and runs it.
-DecodeResult decode_choosing_path(detail::Cursor from, const detail::Job& job) {
-    const detail::DecodePathFn kernel = row(decode_path_best()).kernel;
-    detail::chosen_path.store(kernel, std::memory_order_relaxed);
-    return kernel(from, job);
-}
-
 }  // namespace
 
 namespace detail {
-std::atomic<DecodePathFn> chosen_path{decode_choosing_path};
+std::atomic<DecodePathFn> chosen_path{decode_portable};
 }  // namespace detail
 
 bool decode_path_available_on(const CpuFeatures& cpu, DecodePath path) {
@@ -72,8 +65,6 @@ DecodePath decode_path_best() { return decode_path_best_on(detect_cpu_features()
 
 const char* decode_path_name(DecodePath path) { return row(path).name; }
 
-TextScans decode_path_scans(DecodePath path) { return row(path).scans; }
-
 bool decode_path_named(std::string_view name, DecodePath* path) {
     for (const DecodePath candidate : kDecodePaths) {
         const std::string_view wanted = decode_path_name(candidate);
@@ -95,15 +86,17 @@ DecodePath decode_path_select(std::string_view name) {
         path = decode_path_best_on(cpu);
     }
     detail::chosen_path.store(row(path).kernel, std::memory_order_relaxed);
+    use_text_scans(row(path).scans);
     return path;
 }
 
 DecodePath decode_path_in_use() {
     const detail::DecodePathFn kernel = detail::chosen_path.load(std::memory_order_relaxed);
+    DecodePath in_use = DecodePath::portable;
     for (const DecodePath path : kDecodePaths) {
-        if (row(path).kernel == kernel) return path;
+        if (row(path).kernel == kernel) in_use = path;
     }
-    return decode_path_best();
+    return in_use;
 }
 
 DecodeResult decode_percent_into_on(DecodePath path, std::string_view input,

@@ -7,6 +7,7 @@
 
 #include "decode/cpu_features.h"
 #include "decode/decode_percent.h"
+#include "text/text_scans.h"
 
 // Every path, from the one any processor can run to the fastest: its name (its kernel is
 // decode_NAME, in decode_NAME.cpp), what it needs of the processor, and the text scans that go
@@ -20,11 +21,6 @@
     ROW(avx512, kNeedsSse2 | kNeedsSsse3 | kNeedsAvx512, TextScans::sse2)
 
 namespace queldora {
-
-// How host texts are scanned for their length or a byte: with only the instructions this
-// build assumes of every processor (the C runtime's scans on 32-bit x86; on x86-64, whose
-// every processor has SSE2 and whose code uses it anywhere, SSE2's), or with SSE2.
-enum class TextScans { plain, sse2 };
 
 #define QUELDORA_PATH_ENUM(name, needs, scans) name,
 enum class DecodePath { QUELDORA_DECODE_PATHS(QUELDORA_PATH_ENUM) };
@@ -44,27 +40,24 @@ DecodePath decode_path_best_on(const CpuFeatures& cpu);
 // Whether this build and processor can run path.
 bool decode_path_available(DecodePath path);
 
-// The fastest path this processor can run: the one decode_percent_into takes unless
-// decode_path_select puts it on another.
+// The fastest path this processor can run.
 DecodePath decode_path_best();
 
 // The path's name, as its row gives it: "portable", "sse2" and so on.
 const char* decode_path_name(DecodePath path);
 
-// The text scans that go with path.
-TextScans decode_path_scans(DecodePath path);
-
 // The path named `name`, in any case of ASCII letters, in *path. False for any other text.
 bool decode_path_named(std::string_view name, DecodePath* path);
 
-// Makes decode_percent_into decode on the path `name` names when this processor can run it,
-// else on the best one it can (any unknown name, an empty one included). Returns the path
-// now in use. Meant for the library's start, before any decoding; a decoding under way
-// when it runs finishes on the path it began on.
+// The one choice of a path: makes decode_percent_into decode on the path `name` names when
+// this processor can run it, else on the best one it can (any unknown name, an empty one
+// included), and puts the text scans on that path's (use_text_scans). Returns the path now
+// in use. Until it is called, the decoder is on the portable path and the scans are the
+// plain ones. Meant for the library's start, before any decoding; a decoding under way when
+// it runs finishes on the path it began on.
 DecodePath decode_path_select(std::string_view name);
 
-// The path decode_percent_into decodes on now: the one selected, or else the one its first
-// decoding chooses (or chose).
+// The path decode_percent_into decodes on now.
 DecodePath decode_path_in_use();
 
 // decode_percent_into on the given path, which must be available.

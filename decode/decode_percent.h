@@ -60,9 +60,7 @@ struct Cursor {
 // A decoding path's kernel: decodes from `from` to the end of the job's input.
 typedef DecodeResult (*DecodePathFn)(Cursor from, const Job& job);
 
-// The kernel decode_percent_into runs: until a path is chosen (by decode_path_select, or
-// else by the first decoding), one that chooses the best path, puts it here and runs it
-// (racing first calls choose the same).
+// The kernel decode_percent_into runs: the portable one until decode_path_select chooses.
 extern std::atomic<DecodePathFn> chosen_path;
 
 }  // namespace detail

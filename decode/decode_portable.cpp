@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "decode/decode_steps.h"
-#include "decode/words.h"
+#include "text/words.h"
 
 namespace queldora {
 namespace detail {

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "decode/copy_bytes.h"
 #include "decode/decode_kernels.h"
 #include "decode/decode_percent.h"
+#include "text/copy_bytes.h"
 
 namespace queldora {
 namespace detail {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "decode/decode_percent.h"
-#include "queldora/failure_message.h"
+#include "decode/failure_message.h"
 
 namespace queldora {
 

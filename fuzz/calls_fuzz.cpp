@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "decode/decode_paths.h"
 #include "host/host_table.h"
 #include "plugin_texts.h"
 #include "queldora/queldora.h"
@@ -114,6 +115,12 @@ std::string path_of(int chosen) {
 }
 
 }  // namespace
+
+// The decoder and its scans on the best path, as the library's start would put them.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    queldora::decode_path_select("");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);

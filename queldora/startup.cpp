@@ -1,5 +1,4 @@
-// The library's start: the first-call flag, and the decoding path a user may pick, with
-// its text scans.
+// The library's start: the first-call flag, and the decoding path a user may pick.
 #include "queldora/startup.h"
 
 #include <algorithm>
@@ -8,7 +7,6 @@
 
 #include "decode/decode_paths.h"
 #include "host/host_table.h"
-#include "host/host_text.h"
 #include "host/platform.h"
 
 namespace queldora {
@@ -37,7 +35,7 @@ void start_library() {
     std::string_view name(text, length);
     name.remove_prefix(std::min(name.find_first_not_of(" \t"), name.size()));
     name.remove_suffix(name.size() - (name.find_last_not_of(" \t") + 1));
-    use_text_scans(decode_path_scans(decode_path_select(name)));
+    decode_path_select(name);
     std::free(longer);
 }
 

@@ -1,201 +1,281 @@
 // un20: decodes the input text's percent escapes and sends the outcome as the result line.
-// A call goes in five steps, in this file's order: take the callbacks, copy the parameters,
-// choose the input, decode it into the line, and send the line or report why there is none.
+// A call goes in five steps, in this file's order, each a function that returns what the
+// next one takes: take the callbacks (HostTable), copy the parameters (Parameters), choose the
+// input (Source), decode it into the line (Outcome), and send the line or report why there
+// is none. All the call's memory is one CallMemory, given back as the call returns.
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 
-#include "decode/copy_bytes.h"
 #include "decode/decode_percent.h"
+#include "decode/failure_message.h"
 #include "host/host_table.h"
-#include "host/host_text.h"
 #include "host/platform.h"
-#include "queldora/call_buffer.h"
-#include "queldora/failure_message.h"
+#include "queldora/call_memory.h"
 #include "queldora/host_lines.h"
 #include "queldora/queldora.h"
 #include "queldora/result_line.h"
+#include "text/copy_bytes.h"
+#include "text/text_scans.h"
 
 namespace queldora {
 namespace {
 
 // Texts up to these sizes are held on the stack, so a typical call allocates nothing: the
-// space text, the input's copy (with copy_text's 17 bytes of room), the line; with the
-// decoding path's frames, all under the 3 KiB of stack a guest may take.
+// "space" and "input" parameters' copies, and a line with up to 1 KiB of text; with the
+// decoding path's frames, all under the 3 KiB of stack a guest may take. A longer "input"
+// is copied into the line, where it is decoded.
 constexpr std::size_t kInlineSpace = 256;
-constexpr std::size_t kInlineText = 256 + 17;
+constexpr std::size_t kInlineInput = 256;
 constexpr std::size_t kInlineLine = kResultKeySize + 1024 + kInPlaceGap + 1;
-typedef CallBuffer<kInlineLine> Buffer;
+typedef CallMemory<kInlineSpace, copy_room_for(kInlineInput), kInlineLine> Memory;
+
 constexpr std::string_view kBlank = " ";  // "space" when not given
 
 // Room past a decoded text's bound, where a path stores whole vectors up to the text's end.
 constexpr std::size_t kDecodeRoom = kInPlaceGap;
 
-// What the decoding gave: `result`, of a text decoded into `line` (null: none to send) after
-// "result=" and `before` bytes. Set in place: a copy, read before its stores land, is slow.
-struct Decoded {
-    DecodeResult result{DecodeStatus::no_room, 0, {}};
-    std::size_t before = 0;
-    char* line = nullptr;
+// What a call ends with: a line to send, or why there is none.
+struct Outcome {
+    enum class Kind {
+        line,        // `line`: "result=", the decoded text and its NUL
+        bad_escape,  // a malformed escape; `bad` views the bytes after its '%'
+        no_line,     // the line would be too long for a host, or its memory can't be had
+    };
+    Kind kind;
+    char* line;
+    std::string_view bad;
 };
 
 // ---- 1. Take the callbacks ----
 
-// The callbacks this call works with: until the version gate first passes, those it binds
-// and checks; then what host_table holds. False ends the call (too old: the error line sent).
-bool take_callbacks(const char* file_name, HostTable* host) {
-    if (first_call.load(std::memory_order_acquire)) {
-        if (!bind_host(file_name, host)) return false;
-        if (!host_version_ok(*host)) {
-            if (host->setdata != nullptr) host->setdata(kVersionErrorLine);
-            return false;
-        }
-        first_call.store(false, std::memory_order_release);
-    } else {
-        *host = host_table.load();
+// Until the version gate first passes, the callbacks bound and checked (the error line sent
+// to a host too old); then what host_table holds. None (all null) when there are none to
+// take: no module, or a host too old.
+HostTable take_callbacks(const char* file_name) {
+    if (!first_call.load(std::memory_order_acquire)) return host_table.load();
+    HostTable host{};
+    if (!bind_host(file_name, &host)) return HostTable{};
+    if (!host_version_ok(host)) {
+        if (host.setdata != nullptr) host.setdata(kVersionErrorLine);
+        return HostTable{};
     }
-    return host->getdata != nullptr && host->setdata != nullptr;
+    first_call.store(false, std::memory_order_release);
+    return host;
 }
 
 // ---- 2. Copy the parameters, each before the next host call ----
 
-// The "input" parameter's copy; each `text` has a NUL after it.
-struct InputParameter {
+// The "input" parameter's copy; `text` has a NUL after it.
+struct InputCopy {
     enum class Kind {
         none,   // not given: null or empty
-        whole,  // the whole text, in a buffer of its own
-        // Too long for that buffer's inline room: in the line, its first `plain` bytes (no
-        // '%') where their decoding goes, after "result="; the rest kInPlaceGap bytes on,
-        // to be decoded in place. A key (it begins with '*') has no plain start.
+        whole,  // all of it in the memory's input room
+        // Too long for that room: in the line, its first `plain` bytes (no '%') where their
+        // decoding goes, after "result="; the rest, `text`, kInPlaceGap bytes on, to be
+        // decoded in place. A key has no plain start: `text` is all of it.
         split,
+        no_memory,  // too long for the room, and no memory for a line to hold it
     };
-    Kind kind = Kind::none;
-    std::size_t plain = 0;
+    Kind kind;
+    bool key;  // it begins with '*': it names a host item
+    std::string_view text;
+    std::size_t plain;
+    char* line;  // split: the line it lies in
+};
+
+// The "space" parameter's copy, or the blank when it is not given; `copied` false when its
+// memory can't be had.
+struct SpaceCopy {
+    bool copied;
     std::string_view text;
 };
 
-// Copies the "input" parameter into copy[kInlineText], or *line if long; *ok false: no memory.
-InputParameter copy_input(const char* text, char* copy, Buffer* line, bool* ok) {
-    if (text == nullptr || *text == '\0') return InputParameter();
-    const std::size_t whole_size = copy_text(text, copy, kInlineText);
-    if (whole_size < kInlineText) {
-        return InputParameter{InputParameter::Kind::whole, 0, std::string_view(copy, whole_size)};
+// The parameters as copied.
+struct Parameters {
+    InputCopy input;
+    // The line for the blank, decoded before "space" was asked for: for an input copied whole
+    // that is no key and decodes; else null.
+    char* line_for_blank;
+    SpaceCopy space;
+
+    // Whether each was copied: false when memory for a copy can't be had.
+    bool copied() const { return input.kind != InputCopy::Kind::no_memory && space.copied; }
+};
+
+// Copies the "input" parameter into the memory's input room or, if long, into its line.
+InputCopy copy_input(const char* text, Memory* memory) {
+    if (text == nullptr || *text == '\0') return InputCopy{InputCopy::Kind::none, false, {}, 0, {}};
+    const bool key = *text == '*';
+    char* const room = memory->input();
+    const std::size_t whole = copy_text(text, room, copy_room_for(kInlineInput));
+    if (whole <= kInlineInput) {
+        return InputCopy{InputCopy::Kind::whole, key, std::string_view(room, whole), 0, nullptr};
     }
-    const std::size_t plain = *text != '*' ? find_in_text(text, '%') : 0;
+    const std::size_t plain = key ? 0 : find_in_text(text, '%');
     const std::size_t size = plain + text_length(text + plain);
-    char* const bytes = line->reserve(kResultKeySize + kInPlaceGap + size + 1);
-    *ok = *ok && bytes != nullptr;
-    if (bytes == nullptr) return InputParameter();
-    copy_bytes(bytes + kResultKeySize, text, plain);
-    char* const rest = bytes + kResultKeySize + plain + kInPlaceGap;
+    char* const line = memory->line(kResultKeySize + kInPlaceGap + size + 1);
+    if (line == nullptr) return InputCopy{InputCopy::Kind::no_memory, key, {}, 0, nullptr};
+    copy_bytes(line + kResultKeySize, text, plain);
+    char* const rest = line + kResultKeySize + plain + kInPlaceGap;
     copy_bytes(rest, text + plain, size - plain);
     rest[size - plain] = '\0';
-    return InputParameter{InputParameter::Kind::split, plain, std::string_view(rest, size - plain)};
+    return InputCopy{InputCopy::Kind::split, key, std::string_view(rest, size - plain), plain,
+                     line};
 }
 
-// Decodes a whole parameter that is no key into *line for the default blank, from the host's
-// text, which nothing has just written: all the usual call needs. A failure is redone on the copy.
-void decode_for_blank(const char* text, const InputParameter& input, Buffer* line, Decoded* out) {
-    if (input.kind != InputParameter::Kind::whole || *text == '*') return;
+// Finishes a decoded line: its key before the `size` bytes of text, and a NUL after them.
+char* finish_line(char* line, std::size_t size) {
+    std::memcpy(line, kResultKey, kResultKeySize);
+    line[kResultKeySize + size] = '\0';
+    return line;
+}
+
+// The line for the blank, decoded from the host's text `text`, which nothing has written since
+// it was copied whole: all the usual call needs. Null for an input that is no whole copy, a
+// key, or one that won't decode (it is decoded again from the copy, which outlasts the text).
+char* decode_for_blank(const char* text, const InputCopy& input, Memory* memory) {
+    if (input.kind != InputCopy::Kind::whole || input.key) return nullptr;
     const std::size_t size = input.text.size();
-    const DecodeResult result = decode_percent_into(
-        std::string_view(text, size), kBlank, line->data() + kResultKeySize, size + kDecodeRoom);
-    if (result.status != DecodeStatus::ok) return;
-    out->result = DecodeResult{DecodeStatus::ok, result.size, {}};
-    out->line = line->data();
+    char* const line = memory->line(kResultKeySize + size + kDecodeRoom + 1);
+    const DecodeResult result = decode_percent_into(std::string_view(text, size), kBlank,
+                                                    line + kResultKeySize, size + kDecodeRoom);
+    return result.status == DecodeStatus::ok ? finish_line(line, result.size) : nullptr;
 }
 
-// Views a copy of the "space" parameter in *copy, or a blank for none; *ok as copy_input's.
-std::string_view copy_space(const char* text, CallBuffer<kInlineSpace>* copy, bool* ok) {
-    if (text == nullptr || *text == '\0') return kBlank;
+// Copies the "space" parameter into the memory's space room.
+SpaceCopy copy_space(const char* text, Memory* memory) {
+    if (text == nullptr || *text == '\0') return SpaceCopy{true, kBlank};
     const std::size_t size = text_length(text);
-    char* const bytes = copy->reserve(size);
-    *ok = *ok && bytes != nullptr;
-    if (bytes == nullptr) return std::string_view();
+    char* const bytes = memory->space(size);
+    if (bytes == nullptr) return SpaceCopy{false, {}};
     copy_bytes(bytes, text, size);
-    return std::string_view(bytes, size);
+    return SpaceCopy{true, std::string_view(bytes, size)};
+}
+
+Parameters copy_parameters(const HostTable& host, Memory* memory) {
+    const char* const input_text = host.getdata(kInputKey);
+    Parameters parameters{copy_input(input_text, memory), nullptr, {}};
+    parameters.line_for_blank = decode_for_blank(input_text, parameters.input, memory);
+    parameters.space = copy_space(host.getdata(kSpaceKey), memory);
+    return parameters;
 }
 
 // ---- 3. Choose the input ----
 
-struct Input {
+// The text to decode.
+struct Source {
     enum class Kind {
-        decoded_for_blank,  // the parameter, decoded already for the blank "space" asks for
-        host_text,          // `text`: the host's item (read before any other host call), or the key
-        parameter,          // the parameter's copy
+        host_item,    // `text`: the host's item the input names, read before any other host call
+        default_key,  // `text`: "*XVR FILE NAME", the key itself, when the host has no such item
+        whole_copy,   // the input parameter's whole copy
+        split_copy,   // the input parameter's split copy
     };
     Kind kind;
     const char* text;
 };
 
-// The parameter decoded already, if for this space text; else the host's item the parameter
-// (by default "*XVR FILE NAME") names; else the parameter, or the default key.
-Input choose_input(const HostTable& host, const InputParameter& input, const Decoded& decoded,
-                   std::string_view space_text) {
-    if (decoded.line != nullptr && space_text == kBlank) {
-        return Input{Input::Kind::decoded_for_blank, nullptr};
-    }
-    const bool given = input.kind != InputParameter::Kind::none;
-    const char* const key = given ? input.text.data() : kFileNameKey;
-    if (input.plain == 0 && key[0] == '*') {
+// The host's item that the input parameter names, or by default "*XVR FILE NAME" does; else
+// the parameter's copy, or the default key itself.
+Source choose_input(const HostTable& host, const InputCopy& input) {
+    if (input.kind == InputCopy::Kind::none || input.key) {
+        const char* const key =
+            input.kind == InputCopy::Kind::none ? kFileNameKey : input.text.data();
         const char* const item = host.getdata(key);
-        if (item != nullptr && *item != '\0') return Input{Input::Kind::host_text, item};
+        if (item != nullptr && *item != '\0') return Source{Source::Kind::host_item, item};
     }
-    return given ? Input{Input::Kind::parameter, nullptr} : Input{Input::Kind::host_text, key};
+    switch (input.kind) {
+        case InputCopy::Kind::none:
+            return Source{Source::Kind::default_key, kFileNameKey};
+        case InputCopy::Kind::whole:
+            return Source{Source::Kind::whole_copy, nullptr};
+        case InputCopy::Kind::split:
+        case InputCopy::Kind::no_memory:
+            break;
+    }
+    return Source{Source::Kind::split_copy, nullptr};
 }
 
 // ---- 4. Decode into the line ----
 
-// Decodes input into *line after "result=" and a copy of the `before` bytes at `start`;
-// leaves *out alone for a line too long. Inline: a call costs a short name a few percent.
-template <std::size_t N>
-__attribute__((always_inline)) inline void decode_text(std::string_view input,
-                                                       std::string_view space_text,
-                                                       CallBuffer<N>* line, Decoded* out,
-                                                       const char* start, std::size_t before) {
-    std::size_t bound = 0;
-    // The start and the text's bound are each checked against the line's limit before they
-    // are added, so that the sum can't overflow.
-    if (!decode_bound(input, space_text, &bound) || before > kMaxLineSize ||
-        bound > kMaxLineSize - before || !result_line_fits(before + bound)) {
-        return;
+// A decoding's outcome, for the line whose text, `before` bytes of it already in place,
+// went into `line`.
+Outcome outcome_of(const DecodeResult& result, char* line, std::size_t before) {
+    switch (result.status) {
+        case DecodeStatus::ok:
+            return Outcome{Outcome::Kind::line, finish_line(line, before + result.size), {}};
+        case DecodeStatus::bad_escape:
+            return Outcome{Outcome::Kind::bad_escape, nullptr, result.bad};
+        case DecodeStatus::no_room:
+            break;
     }
-    char* const bytes = line->reserve(kResultKeySize + before + bound + kDecodeRoom + 1);
-    if (bytes == nullptr) return;
-    copy_bytes(bytes + kResultKeySize, start, before);
-    out->result = decode_percent_into(input, space_text, bytes + kResultKeySize + before,
-                                      bound + kDecodeRoom);
-    out->before = before;
-    out->line = bytes;
+    return Outcome{Outcome::Kind::no_line, nullptr, {}};
 }
 
-// Decodes the input chosen into *line and records how that went in *out.
-void decode_input(const Input& input, const InputParameter& parameter, std::string_view space_text,
-                  Buffer* line, Decoded* out) {
-    *out = Decoded();  // not the decoding for a blank, even when this one fails
-    if (input.kind == Input::Kind::host_text) {
-        decode_text(std::string_view(input.text, text_length(input.text)), space_text, line, out,
-                    nullptr, 0);
-    } else if (parameter.kind == InputParameter::Kind::whole) {
-        decode_text(parameter.text, space_text, line, out, nullptr, 0);
-    } else if (space_text.size() > 3) {
-        // A split text that may grow can't be decoded in place: into a heap line of its own,
-        // after its start. *line takes it to send, or keeps the text a failure's bytes lie in.
-        CallBuffer<1> grown;
-        decode_text(parameter.text, space_text, &grown, out, line->data() + kResultKeySize,
-                    parameter.plain);
-        if (out->result.status == DecodeStatus::ok) {
-            line->take(&grown);
-        } else {
-            out->line = nullptr;  // grown's, which goes with it
-        }
-    } else if (result_line_fits(parameter.plain + parameter.text.size())) {
-        out->result = decode_percent_into(parameter.text, space_text,
-                                          line->data() + kResultKeySize + parameter.plain,
-                                          parameter.text.size() + kDecodeRoom);
-        out->before = parameter.plain;
-        out->line = line->data();
+// The size of the line for input decoded after `before` bytes already decoded, its room for
+// the decoder included; 0 when that line is too long for a host. The start and the text's
+// bound are each checked against the line's limit before they are added, so that the sum
+// can't overflow.
+std::size_t line_size(std::string_view input, std::string_view space_text, std::size_t before) {
+    std::size_t bound = 0;
+    if (!decode_bound(input, space_text, &bound) || before > kMaxLineSize ||
+        bound > kMaxLineSize - before || !result_line_fits(before + bound)) {
+        return 0;
     }
+    return kResultKeySize + before + bound + kDecodeRoom + 1;
+}
+
+// Decodes input into `line` (null: there is none), of `size` bytes, after "result=" and a
+// copy of `before`, the text's start, already decoded.
+__attribute__((always_inline)) inline Outcome decode_into(char* line, std::size_t size,
+                                                          std::string_view before,
+                                                          std::string_view input,
+                                                          std::string_view space_text) {
+    if (line == nullptr) return Outcome{Outcome::Kind::no_line, nullptr, {}};
+    copy_bytes(line + kResultKeySize, before.data(), before.size());
+    const std::size_t room = size - kResultKeySize - before.size() - 1;
+    const DecodeResult result =
+        decode_percent_into(input, space_text, line + kResultKeySize + before.size(), room);
+    return outcome_of(result, line, before.size());
+}
+
+// Decodes a whole text into the memory's line. Inline: a call costs a short name a few percent.
+__attribute__((always_inline)) inline Outcome decode_text(std::string_view input,
+                                                          std::string_view space_text,
+                                                          Memory* memory) {
+    const std::size_t size = line_size(input, space_text, 0);
+    return decode_into(size != 0 ? memory->line(size) : nullptr, size, {}, input, space_text);
+}
+
+// Decodes the split copy's rest: in place, after its plain start, in the line it lies in;
+// or, for a space text that may grow the text, into a block of its own after a copy of the
+// plain start.
+Outcome decode_split(const InputCopy& input, std::string_view space_text, Memory* memory) {
+    const std::string_view plain(input.line + kResultKeySize, input.plain);
+    if (space_text.size() > 3) {
+        const std::size_t size = line_size(input.text, space_text, input.plain);
+        return decode_into(size != 0 ? memory->heap(size) : nullptr, size, plain, input.text,
+                           space_text);
+    }
+    if (!result_line_fits(input.plain + input.text.size())) {
+        return Outcome{Outcome::Kind::no_line, nullptr, {}};
+    }
+    const DecodeResult result =
+        decode_percent_into(input.text, space_text, input.line + kResultKeySize + input.plain,
+                            input.text.size() + kDecodeRoom);
+    return outcome_of(result, input.line, input.plain);
+}
+
+// Decodes the text chosen: a whole one, the host's or the input's copy, into the line; the
+// split copy where it lies.
+Outcome decode_source(const Source& source, const Parameters& parameters, Memory* memory) {
+    if (source.kind == Source::Kind::split_copy) {
+        return decode_split(parameters.input, parameters.space.text, memory);
+    }
+    const std::string_view text = source.kind == Source::Kind::whole_copy
+                                      ? parameters.input.text
+                                      : std::string_view(source.text, text_length(source.text));
+    return decode_text(text, parameters.space.text, memory);
 }
 
 // ---- 5. Send, or report ----
@@ -211,39 +291,32 @@ __attribute__((noinline, cold)) void report_bad_escape(std::string_view bad) {
     platform_debug_line(line);
 }
 
-// Sends the decoded line, reports a malformed escape, or sends nothing (a line too long).
-void send_or_report(qv_setdata_fn send, const Decoded& decoded) {
-    if (decoded.result.status == DecodeStatus::ok && decoded.line != nullptr) {
-        std::memcpy(decoded.line, kResultKey, kResultKeySize);
-        decoded.line[kResultKeySize + decoded.before + decoded.result.size] = '\0';
-        send(decoded.line);
-    } else if (decoded.result.status == DecodeStatus::bad_escape) {
-        report_bad_escape(decoded.result.bad);
+// Sends the line, reports a malformed escape, or sends nothing (no line to be had).
+void send_or_report(qv_setdata_fn send, const Outcome& outcome) {
+    switch (outcome.kind) {
+        case Outcome::Kind::line:
+            send(outcome.line);
+            break;
+        case Outcome::Kind::bad_escape:
+            report_bad_escape(outcome.bad);
+            break;
+        case Outcome::Kind::no_line:
+            break;
     }
 }
 
 void decode_call(const char* file_name) {
-    HostTable host;
-    if (!take_callbacks(file_name, &host)) return;
-
-    bool ok = true;
-    Buffer line;
-    char copy[kInlineText];
-    CallBuffer<kInlineSpace> space_copy;
-    Decoded decoded;
-    const char* const input_text = host.getdata(kInputKey);
-    const InputParameter parameter = copy_input(input_text, copy, &line, &ok);
-    decode_for_blank(input_text, parameter, &line, &decoded);
-    const std::string_view space_text = copy_space(host.getdata(kSpaceKey), &space_copy, &ok);
-    if (!ok) return;
-
-    const Input input = choose_input(host, parameter, decoded, space_text);
-
-    if (input.kind != Input::Kind::decoded_for_blank) {
-        decode_input(input, parameter, space_text, &line, &decoded);
+    const HostTable host = take_callbacks(file_name);
+    if (host.getdata == nullptr || host.setdata == nullptr) return;
+    Memory memory;
+    const Parameters parameters = copy_parameters(host, &memory);
+    if (!parameters.copied()) return;
+    if (parameters.line_for_blank != nullptr && parameters.space.text == kBlank) {
+        host.setdata(parameters.line_for_blank);
+        return;
     }
-
-    send_or_report(host.setdata, decoded);
+    const Source source = choose_input(host, parameters.input);
+    send_or_report(host.setdata, decode_source(source, parameters, &memory));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "decode/copy_bytes.h"
+#include "text/copy_bytes.h"
 
 #include "guarded_pages.h"
 

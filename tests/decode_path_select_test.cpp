@@ -21,6 +21,14 @@ protected:
 
 // The paths, in the order they are chosen in, are the ones a user is told of by name (the
 // README's QUELDORA_DECODE_PATH and its table of paths), each found by that name.
+TEST(DecodePathNames, AreTheBuildsListInItsOrder) {
+    std::string names;
+    for (const DecodePath path : queldora::kDecodePaths) {
+        names += (names.empty() ? "" : " ") + std::string(queldora::decode_path_name(path));
+    }
+    EXPECT_EQ(names, QUELDORA_BUILD_PATHS) << "decode/CMakeLists.txt lists the paths the rows give";
+}
+
 TEST(DecodePathNames, AreTheOnesAUserIsToldOf) {
     const char* const documented[] = {"portable", "sse2", "ssse3", "avx2", "avx512"};
     ASSERT_EQ(std::size(queldora::kDecodePaths), std::size(documented));

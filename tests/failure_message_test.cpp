@@ -9,7 +9,7 @@
 
 #include "case_name.h"
 #include "decode/decode_text.h"
-#include "queldora/failure_message.h"
+#include "decode/failure_message.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "case_name.h"
 #include "host/platform.h"
-#include "qvhost/process_environment.h"
+#include "process_environment.h"
 
 #include "guarded_pages.h"
 

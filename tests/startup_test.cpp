@@ -9,8 +9,8 @@
 #include "decode/decode_paths.h"
 #include "decode/decode_percent.h"
 #include "host/host_table.h"
+#include "process_environment.h"
 #include "queldora/startup.h"
-#include "qvhost/process_environment.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "qvhost/dynlib.h"
-#include "qvhost/process_environment.h"
+#include "tests/process_environment.h"
 
 namespace bench {
 namespace {

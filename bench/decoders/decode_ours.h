@@ -8,9 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "decode/decode_paths.h"
 #include "decode/decode_percent.h"
 
 namespace bench {
+
+// Puts the decoder on the best path this processor has, as the plugin's start does.
+inline void use_best_path() { queldora::decode_path_select(""); }
 
 // Decodes input, with a blank for each %20, into *out, which grows to the decoder's bound
 // the first time it is too small. Returns false on a malformed escape or an impossible size;

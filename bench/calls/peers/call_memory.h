@@ -2,18 +2,41 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-#include "queldora/call_buffer.h"
-
 namespace peer {
 
-// Up to N bytes inside itself, on the stack of the call that holds it, the heap beyond:
-// the per-call buffer the plugin itself uses, so that each peer holds its texts as un20
-// does. Whatever it took is freed when it goes, at the end of the call.
+// Up to N bytes inside itself, on the stack of the call that holds it, the heap beyond, as
+// un20 holds its texts. reserve(size) gives room for size bytes, or null when that much
+// can't be had; what it held is kept when it had the room already, and lost otherwise.
+// Whatever it took is freed when it goes, at the end of the call.
 template <std::size_t N>
-using CallMemory = queldora::CallBuffer<N>;
+class CallMemory {
+public:
+    CallMemory() = default;
+    CallMemory(const CallMemory&) = delete;
+    CallMemory& operator=(const CallMemory&) = delete;
+    ~CallMemory() {
+        if (data_ != inline_) std::free(data_);
+    }
+
+    char* reserve(std::size_t size) {
+        if (size <= capacity_) return data_;
+        if (data_ != inline_) std::free(data_);
+        data_ = static_cast<char*>(std::malloc(size));
+        capacity_ = data_ != nullptr ? size : 0;
+        return data_;
+    }
+
+    char* data() const { return data_; }
+
+private:
+    char inline_[N];
+    char* data_ = inline_;
+    std::size_t capacity_ = N;
+};
 
 // Copies the host's text (null: none) into *memory at once, `before` bytes in, ends the copy
 // with a NUL and views it in *copy. False when the memory can't be had.

@@ -1,16 +1,10 @@
-// The peers' binding: LoadLibraryA and GetProcAddress on Windows, dlopen and dlsym elsewhere.
+// The peers' binding, through the plugin's own loading of modules (host/platform.h).
 #include "bench/calls/peers/peer_host.h"
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "host/platform.h"
 
 namespace peer {
 namespace {
@@ -21,26 +15,10 @@ std::atomic<bool> gate_passed{false};
 std::atomic<qv_getdata_fn> bound_getdata{nullptr};
 std::atomic<qv_setdata_fn> bound_setdata{nullptr};
 
-void* load_module(const char* file_name) {
-#if defined(_WIN32)
-    return LoadLibraryA(file_name);
-#else
-    return dlopen(file_name, RTLD_NOW | RTLD_LOCAL);
-#endif
-}
-
 // The export called name, as the callback type Fn; null when there is none.
 template <typename Fn>
 Fn find(void* module, const char* name) {
-#if defined(_WIN32)
-    const FARPROC address = GetProcAddress(static_cast<HMODULE>(module), name);
-#else
-    void* const address = dlsym(module, name);
-#endif
-    Fn callback = nullptr;
-    static_assert(sizeof callback == sizeof address, "code and data pointers differ in size");
-    std::memcpy(&callback, &address, sizeof callback);
-    return callback;
+    return reinterpret_cast<Fn>(queldora::platform_find_export(module, name));
 }
 
 }  // namespace
@@ -52,7 +30,7 @@ bool host_for_call(const char* file_name, Host* host) {
         return host->getdata != nullptr && host->setdata != nullptr;
     }
     if (file_name == nullptr) return false;
-    void* const module = load_module(file_name);
+    void* const module = queldora::platform_load_module(file_name);
     if (module == nullptr) return false;
     const auto getver = find<qv_getver_fn>(module, "qv_getver");
     host->getdata = find<qv_getdata_fn>(module, "qv_getdata");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "case_name.h"
-#include "host/host_text.h"
+#include "text/text_scans.h"
 
 #include "guarded_pages.h"
 

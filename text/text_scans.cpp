@@ -1,25 +1,28 @@
-// text_length, find_in_text and copy_text: sixteen bytes at a time with SSE2 when the decoding
-// path's scans are those, or the build assumes SSE2 of every processor; else a machine word
+// text_length, find_in_text and copy_text: sixteen bytes at a time with SSE2 when the scans
+// put in place are those, or the build assumes SSE2 of every processor; else a machine word
 // at a time.
-#include "host/host_text.h"
+#include "text/text_scans.h"
 
 #include <atomic>
 #include <cstdint>
 
-#include "decode/copy_bytes.h"
-#include "decode/words.h"
+#include "text/copy_bytes.h"
+#include "text/words.h"
+#include "text/x86.h"
 
-#if defined(__i386__) || defined(__x86_64__)
+#if defined(QUELDORA_X86)
 #include <emmintrin.h>
 #endif
 
 namespace queldora {
 namespace {
 
-// Whether copy_text copies a text of this length: with its NUL and 16 bytes to spare.
-constexpr bool copy_fits(std::size_t length, std::size_t room) { return length + 17 <= room; }
+// Whether copy_text copies a text of this length.
+constexpr bool copy_fits(std::size_t length, std::size_t room) {
+    return copy_room_for(length) <= room;
+}
 
-#if defined(__i386__) || defined(__x86_64__)
+#if defined(QUELDORA_X86)
 #define QUELDORA_SCAN __attribute__((target("sse2"), no_sanitize("address", "thread")))
 
 QUELDORA_SCAN inline __m128i load_block(const char* block) {
@@ -195,41 +198,34 @@ inline bool scans_sse2() { return true; }
 
 void use_text_scans(TextScans /*scans*/) {}
 #else
-// Whether the scans are SSE2's: 1 or 0 once chosen, -1 before; racing first calls agree.
-std::atomic<int> sse2_scans{-1};
+// Whether the scans are SSE2's, as use_text_scans put them.
+std::atomic<bool> sse2_scans{false};
 
-inline bool scans_sse2() {
-    int chosen = sse2_scans.load(std::memory_order_relaxed);
-    if (chosen < 0) {
-        chosen = decode_path_scans(decode_path_best()) == TextScans::sse2 ? 1 : 0;
-        sse2_scans.store(chosen, std::memory_order_relaxed);
-    }
-    return chosen != 0;
-}
+inline bool scans_sse2() { return sse2_scans.load(std::memory_order_relaxed); }
 
 }  // namespace
 
 void use_text_scans(TextScans scans) {
-    sse2_scans.store(scans == TextScans::sse2 ? 1 : 0, std::memory_order_relaxed);
+    sse2_scans.store(scans == TextScans::sse2, std::memory_order_relaxed);
 }
 #endif
 
 std::size_t text_length(const char* text) {
-#if defined(__i386__) || defined(__x86_64__)
+#if defined(QUELDORA_X86)
     if (scans_sse2()) return until_sse2<false>(text, '\0');
 #endif
     return until_words<false>(text, '\0');
 }
 
 std::size_t find_in_text(const char* text, char byte) {
-#if defined(__i386__) || defined(__x86_64__)
+#if defined(QUELDORA_X86)
     if (scans_sse2()) return until_sse2<true>(text, byte);
 #endif
     return until_words<true>(text, byte);
 }
 
 std::size_t copy_text(const char* text, char* out, std::size_t room) {
-#if defined(__i386__) || defined(__x86_64__)
+#if defined(QUELDORA_X86)
     if (scans_sse2()) return copy_sse2(text, out, room);
 #endif
     return copy_words(text, out, room);
