@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#if defined(__i386__) || defined(__x86_64__)
+#include "text/x86.h"
+
+#if defined(QUELDORA_X86)
 #include <cpuid.h>
 #endif
 
@@ -18,7 +20,7 @@ namespace {
 
 using queldora::DecodePath;
 
-#if defined(__i386__) || defined(__x86_64__)
+#if defined(QUELDORA_X86)
 TEST(CpuFeatures, AgreeWithTheCompilersOwnDetection) {
     __builtin_cpu_init();
     const queldora::CpuFeatures cpu = queldora::detect_cpu_features();
@@ -35,7 +37,7 @@ TEST(CpuFeatures, AgreeWithTheCompilersOwnDetection) {
 }
 #endif
 
-#if defined(__i386__) || defined(__x86_64__)
+#if defined(QUELDORA_X86)
 // Reports as processors give them, built from the feature bits as the compiler's <cpuid.h>
 // names them (leaf 1's ecx and edx, leaf 7's ebx and ecx) and the state components of XCR0
 // as Intel's manual numbers them, not from the decoder's own constants.

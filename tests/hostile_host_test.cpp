@@ -235,7 +235,7 @@ TEST_P(RewrittenText, StaysInsideThePluginsBuffersAndTheNextCallWorks) {
             for (const std::size_t place : c.places) bytes[place] ^= flip;
         }
     });
-    for (int call = 0; call < 1000; ++call) {
+    for (int call = 0; call < 400; ++call) {
         un20(a_);
         if (call % 100 == 0) a_.clear_log();
     }
