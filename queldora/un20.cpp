@@ -94,6 +94,10 @@ struct SpaceCopy {
 // The parameters as copied.
 struct Parameters {
     InputCopy input;
+    // The line for the blank, decoded as "input" was copied, before "space" was asked for:
+    // for an input copied whole that is no key and decodes; else null. Set once, and used
+    // only when "space" turns out to be the blank.
+    char* line_for_blank;
     SpaceCopy space;
 
     // Whether each was copied: false when memory for a copy can't be had.
@@ -121,6 +125,27 @@ InputCopy copy_input(const char* text, Memory* memory) {
                      line};
 }
 
+// Finishes a decoded line: its key before the `size` bytes of text, and a NUL after them.
+char* finish_line(char* line, std::size_t size) {
+    std::memcpy(line, kResultKey, kResultKeySize);
+    line[kResultKeySize + size] = '\0';
+    return line;
+}
+
+// The line for the blank, decoded from the host's text `text`, which nothing has written since
+// it was copied whole: the line of the usual call with an "input" parameter. Decoding the text
+// the host keeps costs less than decoding the copy, whose loads would wait on the copy's
+// stores. Null for an input that is no whole copy, a key, or one that won't decode (it is
+// decoded again from the copy, which outlasts the text, to report why).
+char* decode_for_blank(const char* text, const InputCopy& input, Memory* memory) {
+    if (input.kind != InputCopy::Kind::whole || input.key) return nullptr;
+    const std::size_t size = input.text.size();
+    char* const line = memory->line(kResultKeySize + size + kDecodeRoom + 1);
+    const DecodeResult result = decode_percent_into(std::string_view(text, size), kBlank,
+                                                    line + kResultKeySize, size + kDecodeRoom);
+    return result.status == DecodeStatus::ok ? finish_line(line, result.size) : nullptr;
+}
+
 // Copies the "space" parameter into the memory's space room.
 SpaceCopy copy_space(const char* text, Memory* memory) {
     if (text == nullptr || *text == '\0') return SpaceCopy{true, kBlank};
@@ -131,11 +156,13 @@ SpaceCopy copy_space(const char* text, Memory* memory) {
     return SpaceCopy{true, std::string_view(bytes, size)};
 }
 
-// "input", then "space", as the host expects them asked for: the clauses of a braced list run
-// in their order, so each is copied before the next is asked for.
+// "input", then "space", each copied before the next host call.
 Parameters copy_parameters(const HostTable& host, Memory* memory) {
-    return Parameters{copy_input(host.getdata(kInputKey), memory),
-                      copy_space(host.getdata(kSpaceKey), memory)};
+    const char* const input_text = host.getdata(kInputKey);
+    Parameters parameters{copy_input(input_text, memory), nullptr, {}};
+    parameters.line_for_blank = decode_for_blank(input_text, parameters.input, memory);
+    parameters.space = copy_space(host.getdata(kSpaceKey), memory);
+    return parameters;
 }
 
 // ---- 3. Choose the input ----
@@ -174,13 +201,6 @@ Source choose_input(const HostTable& host, const InputCopy& input) {
 }
 
 // ---- 4. Decode into the line ----
-
-// Finishes a decoded line: its key before the `size` bytes of text, and a NUL after them.
-char* finish_line(char* line, std::size_t size) {
-    std::memcpy(line, kResultKey, kResultKeySize);
-    line[kResultKeySize + size] = '\0';
-    return line;
-}
 
 // A decoding's outcome, for the line whose text, `before` bytes of it already in place,
 // went into `line`.
@@ -295,6 +315,10 @@ void decode_call(const char* file_name) {
     Memory memory;
     const Parameters parameters = copy_parameters(host, &memory);
     if (!parameters.copied()) return;
+    if (parameters.line_for_blank != nullptr && parameters.space.text == kBlank) {
+        host.setdata(parameters.line_for_blank);
+        return;
+    }
     const Source source = choose_input(host, parameters.input);
     send_or_report(host.setdata, decode_source(source, parameters, &memory));
 }
