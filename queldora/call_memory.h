@@ -33,7 +33,8 @@ public:
         if (blocks_ == kMostBlocks) return nullptr;
         char* const block = static_cast<char*>(std::malloc(size));
         if (block != nullptr) block_[blocks_++] = block;
-        return block;
+        // The destructor frees it, with every block taken.
+        return block;  // NOLINT(clang-analyzer-unix.Malloc)
     }
 
 private:

@@ -176,9 +176,9 @@ INSTANTIATE_TEST_SUITE_P(Reports, CpuReports, testing::ValuesIn(kReportCases), C
 // paths gives them: each needs what its row says, and AVX-512's does without AVX2.
 struct ProcessorCase {
     const char* name;
-    queldora::CpuidReport report;
     const char* available;  // the names, in the table's order
     DecodePath best;
+    queldora::CpuidReport report;
 };
 
 void PrintTo(const ProcessorCase& c, std::ostream* os) { *os << c.name; }
@@ -210,44 +210,44 @@ constexpr unsigned kIceLakeEcx7 =
 constexpr unsigned kAvxStates = 1u | kXcr0Sse | kXcr0Avx;
 
 const ProcessorCase kProcessorCases[] = {
-    {"pentium_pro", {true, 0, kMmx | kCmov, false, 0, 0, 0}, "portable", DecodePath::portable},
-    {"pentium_iii", {true, 0, kPentium3Edx, false, 0, 0, 0}, "portable", DecodePath::portable},
+    {"pentium_pro", "portable", DecodePath::portable, {true, 0, kMmx | kCmov, false, 0, 0, 0}},
+    {"pentium_iii", "portable", DecodePath::portable, {true, 0, kPentium3Edx, false, 0, 0, 0}},
     {"pentium_4",
-     {true, bit_SSE3, kPentium4Edx, false, 0, 0, 0},
      "portable sse2",
-     DecodePath::sse2},
+     DecodePath::sse2,
+     {true, bit_SSE3, kPentium4Edx, false, 0, 0, 0}},
     {"core_2",
-     {true, kCore2Ecx, kPentium4Edx, false, 0, 0, 0},
      "portable sse2 ssse3",
-     DecodePath::ssse3},
+     DecodePath::ssse3,
+     {true, kCore2Ecx, kPentium4Edx, false, 0, 0, 0}},
     {"haswell",
-     {true, kHaswellEcx, kPentium4Edx, true, kAvx2Ebx7, 0, kAvxStates},
      "portable sse2 ssse3 avx2",
-     DecodePath::avx2},
+     DecodePath::avx2,
+     {true, kHaswellEcx, kPentium4Edx, true, kAvx2Ebx7, 0, kAvxStates}},
     {"haswell_on_a_system_that_saves_no_avx_state",
-     {true, kHaswellEcx, kPentium4Edx, true, kAvx2Ebx7, 0, 1u | kXcr0Sse},
      "portable sse2 ssse3",
-     DecodePath::ssse3},
+     DecodePath::ssse3,
+     {true, kHaswellEcx, kPentium4Edx, true, kAvx2Ebx7, 0, 1u | kXcr0Sse}},
     {"skylake_x_without_vbmi2",
-     {true, kHaswellEcx, kPentium4Edx, true, kSkylakeXEbx7, 0, kXcr0All},
      "portable sse2 ssse3 avx2",
-     DecodePath::avx2},
+     DecodePath::avx2,
+     {true, kHaswellEcx, kPentium4Edx, true, kSkylakeXEbx7, 0, kXcr0All}},
     {"ice_lake",
-     {true, kHaswellEcx, kPentium4Edx, true, kSkylakeXEbx7, kIceLakeEcx7, kXcr0All},
      "portable sse2 ssse3 avx2 avx512",
-     DecodePath::avx512},
+     DecodePath::avx512,
+     {true, kHaswellEcx, kPentium4Edx, true, kSkylakeXEbx7, kIceLakeEcx7, kXcr0All}},
     {"ice_lake_on_a_system_that_saves_no_zmm_state",
-     {true, kHaswellEcx, kPentium4Edx, true, kSkylakeXEbx7, kIceLakeEcx7, kAvxStates},
      "portable sse2 ssse3 avx2",
-     DecodePath::avx2},
+     DecodePath::avx2,
+     {true, kHaswellEcx, kPentium4Edx, true, kSkylakeXEbx7, kIceLakeEcx7, kAvxStates}},
     {"avx512_without_avx2",
-     {true, kHaswellEcx, kPentium4Edx, true, kSkylakeXEbx7 & ~bit_AVX2, kIceLakeEcx7, kXcr0All},
      "portable sse2 ssse3 avx512",
-     DecodePath::avx512},
+     DecodePath::avx512,
+     {true, kHaswellEcx, kPentium4Edx, true, kSkylakeXEbx7 & ~bit_AVX2, kIceLakeEcx7, kXcr0All}},
     {"avx512_without_ssse3",
-     {true, kHaswellEcx & ~bit_SSSE3, kPentium4Edx, true, kSkylakeXEbx7, kIceLakeEcx7, kXcr0All},
      "portable sse2",
-     DecodePath::sse2},
+     DecodePath::sse2,
+     {true, kHaswellEcx & ~bit_SSSE3, kPentium4Edx, true, kSkylakeXEbx7, kIceLakeEcx7, kXcr0All}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Processors, PathsOnProcessors, testing::ValuesIn(kProcessorCases),

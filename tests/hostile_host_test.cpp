@@ -232,7 +232,9 @@ TEST_P(RewrittenText, StaysInsideThePluginsBuffersAndTheNextCallWorks) {
     std::atomic<bool> done{false};
     std::thread rewriter([&c, bytes, flip, &done] {
         while (!done.load(std::memory_order_relaxed)) {
-            for (const std::size_t place : c.places) bytes[place] ^= flip;
+            for (const std::size_t place : c.places) {
+                bytes[place] = static_cast<char>(bytes[place] ^ flip);
+            }
         }
     });
     for (int call = 0; call < 400; ++call) {
