@@ -13,6 +13,7 @@
 #include "host/platform.h"
 #include "queldora/call_memory.h"
 #include "queldora/host_lines.h"
+#include "queldora/inline_sizes.h"
 #include "queldora/queldora.h"
 #include "queldora/result_line.h"
 #include "text/copy_bytes.h"
@@ -21,13 +22,10 @@
 namespace queldora {
 namespace {
 
-// Texts up to these sizes are held on the stack, so a typical call allocates nothing: the
-// "space" and "input" parameters' copies, and a line with up to 1 KiB of text; with the
-// decoding path's frames, all under the 3 KiB of stack a guest may take. A longer "input"
-// is copied into the line, where it is decoded.
-constexpr std::size_t kInlineSpace = 256;
-constexpr std::size_t kInlineInput = 256;
-constexpr std::size_t kInlineLine = kResultKeySize + 1024 + kInPlaceGap + 1;
+// The texts held on the stack (inline_sizes.h): with the decoding path's frames, all under the
+// 3 KiB of stack a guest may take. A longer "input" is copied into the line, where it is
+// decoded; the line has room for its key, the text, the decoder's room past it and a NUL.
+constexpr std::size_t kInlineLine = kResultKeySize + kInlineLineText + kInPlaceGap + 1;
 typedef CallMemory<kInlineSpace, copy_room_for(kInlineInput), kInlineLine> Memory;
 
 constexpr std::string_view kBlank = " ";  // "space" when not given

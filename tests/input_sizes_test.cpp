@@ -1,25 +1,28 @@
-// un20 on inputs of every size where the way it holds a text changes, and the bytes around
-// each: the inline copy's and the inline line's room, the plain start that a long copy splits
-// off, the decoding room, the sizes earlier builds switched at; each with a blank, another
-// one-byte space text and one that makes the text grow, given either way a host hands a text
-// over. Each line is checked against the plain reference decoder.
+// un20 on inputs of every size where the way it holds or decodes a text changes, and the
+// bytes around each: the decoding paths' vector widths and the blocks they read, the input
+// copy's room on the stack and the line's; each with a blank, another one-byte space text and
+// one that makes the text grow, given each way a host hands a text over: as the file name, as
+// the "input" parameter, and as an item that parameter names. Each line is checked against
+// the plain reference decoder.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
 #include "plugin_fixture.h"
+#include "queldora/inline_sizes.h"
 #include "reference_decode.h"
 
 namespace {
 
-enum class Way { input_parameter, file_name };
+enum class Way { input_parameter, file_name, named_item };
 
 enum class Shape {
     escapes,      // escapes all along, %20 among them: its decoding is much shorter
     words,        // words between "%20": its decoding is nearly as long
     plain_start,  // half its bytes without a '%', then escapes
     one_escape,   // one "%20" amid plain bytes: its decoding is all but as long
+    plain,        // no '%' at all: it comes back as it is
 };
 
 struct SizeCase {
@@ -32,15 +35,33 @@ struct SizeCase {
 // "space" values: one blank, another one-byte text, and one longer than an escape.
 constexpr const char* kSpaces[] = {" ", "_", "<-->"};
 
-// Sizes around each point where un20 or its copies change how they hold a text.
-constexpr std::size_t kSizes[] = {1,    2,    3,    15,   16,   17,   31,   32,   33,   63,
-                                  64,   65,   225,  226,  230,  255,  256,  257,  511,  512,
-                                  1007, 1008, 1009, 1023, 1024, 1025, 1031, 1032, 1033, 1040,
-                                  1056, 1057, 1063, 1064, 1065, 1100, 2048, 4097};
+// Sizes around each point where un20 or its copies change how they hold a text: a block of
+// 16 or 32 bytes, and the two bytes after it that a block reads too; four of them, as a plain
+// run goes; the 256 bytes the "input" parameter's copy holds on the stack; the 1 KiB of text
+// the line holds there; and far past them all.
+constexpr std::size_t kBlockWidths[] = {16, 32};
+
+std::vector<std::size_t> all_sizes() {
+    std::vector<std::size_t> sizes = {1, 2, 3, 2048, 4097};
+    for (const std::size_t width : kBlockWidths) {
+        for (const std::size_t edge : {width, width + 2, 4 * width, 4 * width + 2}) {
+            sizes.insert(sizes.end(), {edge - 1, edge, edge + 1});
+        }
+    }
+    for (const std::size_t edge : {queldora::kInlineInput, queldora::kInlineLineText}) {
+        sizes.insert(sizes.end(), {edge - 1, edge, edge + 1});
+    }
+    return sizes;
+}
 
 // A text of exactly `size` bytes in that shape: whole escapes where they fit, so that it
 // decodes, and a plain byte to end it where an escape would not.
 std::string text_of(std::size_t size, Shape shape) {
+    if (shape == Shape::plain) {
+        std::string text(size, 'x');
+        for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 26);
+        return text;
+    }
     if (shape == Shape::one_escape) {
         std::string text(size, 'x');
         for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('A' + i % 26);
@@ -69,18 +90,19 @@ std::string text_of(std::size_t size, Shape shape) {
 }
 
 void PrintTo(const SizeCase& c, std::ostream* os) {
-    const char* const shapes[] = {" escapes", " words", " plain_start", " one_escape"};
+    const char* const shapes[] = {" escapes", " words", " plain_start", " one_escape", " plain"};
+    const char* const ways[] = {"input", "file_name", "named_item"};
     *os << c.size << shapes[static_cast<int>(c.shape)] << " space \"" << c.space << "\" "
-        << (c.way == Way::input_parameter ? "input" : "file_name");
+        << ways[static_cast<int>(c.way)];
 }
 
 std::vector<SizeCase> all_cases() {
     std::vector<SizeCase> cases;
-    for (const std::size_t size : kSizes) {
+    for (const std::size_t size : all_sizes()) {
         for (const Shape shape :
-             {Shape::escapes, Shape::words, Shape::plain_start, Shape::one_escape}) {
+             {Shape::escapes, Shape::words, Shape::plain_start, Shape::one_escape, Shape::plain}) {
             for (const char* space : kSpaces) {
-                for (const Way way : {Way::input_parameter, Way::file_name}) {
+                for (const Way way : {Way::input_parameter, Way::file_name, Way::named_item}) {
                     cases.push_back({size, shape, space, way});
                 }
             }
@@ -95,7 +117,18 @@ TEST_P(InputSizes, LineIsTheReferenceDecoding) {
     const SizeCase& c = GetParam();
     const std::string text = text_of(c.size, c.shape);
     ASSERT_EQ(text.size(), c.size);
-    a_.set_item(c.way == Way::input_parameter ? "*KEY INPUT" : "*XVR FILE NAME", text);
+    switch (c.way) {
+        case Way::input_parameter:
+            a_.set_item("*KEY INPUT", text);
+            break;
+        case Way::file_name:
+            a_.set_item("*XVR FILE NAME", text);
+            break;
+        case Way::named_item:
+            a_.set_item("*KEY INPUT", "*TEXT");
+            a_.set_item("*TEXT", text);
+            break;
+    }
     a_.set_item("*KEY SPACE", c.space);
     un20(a_);
     const Decoding expected = reference::decode(text, c.space);

@@ -12,6 +12,7 @@
 
 #include "case_name.h"
 #include "plugin_fixture.h"
+#include "queldora/inline_sizes.h"
 #include "queldora/result_line.h"
 
 #if defined(_WIN32)
@@ -165,76 +166,10 @@ TEST_F(PluginTest, Un20FailureSendsNothingAtAll) {
                                  "qv_getdata *XVR FILE NAME"}));
 }
 
-// Lengths around the plugin's stack buffer, whichever way the text comes: as the file
-// name, as an item the "input" parameter names, or as the "input" parameter itself (copied
-// into the line and decoded there), with a one-byte and a longer "space".
-struct SizeCase {
-    const char* name;
-    const char* key;    // the item that holds the text; "*TEXT" is named by "input"
-    const char* text;   // one of size_texts' names
-    const char* space;  // "" leaves "space" unset
-    const char* result;
-};
-
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
-
-// The texts of n units each, by name.
-std::map<std::string, std::string> size_texts(std::size_t n) {
-    std::map<std::string, std::string> t;
-    t["plain"] = std::string(n, 'x');
-    for (std::size_t i = 0; i < n; ++i) {
-        t["escaped"] += i % 2 ? "%41" : "%20";
-        t["with_blanks"] += i % 2 ? "A" : " ";
-        t["with_long_space"] += i % 2 ? "A" : "<blank>";
-    }
-    t["plain_escaped"] = t["plain"] + t["escaped"];
-    t["plain_with_blanks"] = t["plain"] + t["with_blanks"];
-    t["plain_with_long_space"] = t["plain"] + t["with_long_space"];
-    t["blanks"] = repeated("%20", n);
-    t["grown"] = repeated("<-->", n);
-    return t;
-}
-
-const SizeCase kSizeCases[] = {
-    {"file_name", "*XVR FILE NAME", "plain", "", "plain"},
-    {"item_long_space", "*TEXT", "escaped", "<blank>", "with_long_space"},
-    {"input_plain", "*KEY INPUT", "plain", "", "plain"},
-    {"input_escaped", "*KEY INPUT", "escaped", "", "with_blanks"},
-    {"input_escaped_long_space", "*KEY INPUT", "escaped", "<blank>", "with_long_space"},
-    {"input_plain_then_escaped", "*KEY INPUT", "plain_escaped", "", "plain_with_blanks"},
-    {"input_plain_then_escaped_long_space", "*KEY INPUT", "plain_escaped", "<blank>",
-     "plain_with_long_space"},
-    // One byte longer than the escape: the text grows, so it can't be decoded in place.
-    {"input_grows", "*KEY INPUT", "blanks", "<-->", "grown"},
-};
-
-class Un20Sizes : public PluginTest,
-                  public testing::WithParamInterface<std::tuple<SizeCase, std::size_t>> {};
-
-TEST_P(Un20Sizes, LongTextsComeBackWhole) {
-    const SizeCase& c = std::get<0>(GetParam());
-    std::map<std::string, std::string> texts = size_texts(std::get<1>(GetParam()));
-    std::map<std::string, std::string> items = {{c.key, texts[c.text]}};
-    if (std::string(c.key) == "*TEXT") items["*KEY INPUT"] = "*TEXT";
-    if (*c.space != '\0') items["*KEY SPACE"] = c.space;
-    un20(a_);  // the binding call
-    forget(&a_, items);
-    un20(a_);
-    EXPECT_EQ(a_.lines(), Lines{"result=" + texts[c.result]});
-}
-
-INSTANTIATE_TEST_SUITE_P(Lengths, Un20Sizes,
-                         testing::Combine(testing::ValuesIn(kSizeCases),
-                                          testing::Values(1, 100, 202, 203, 204, 1023, 1024, 1025,
-                                                          1055, 1056, 1057, 100000)),
-                         [](const testing::TestParamInfo<std::tuple<SizeCase, std::size_t>>& p) {
-                             return std::string(std::get<0>(p.param).name) + "_" +
-                                    std::to_string(std::get<1>(p.param));
-                         });
-
 // A line with up to 1 KiB of decoded text is built on the stack, so a typical call
-// allocates nothing: up to 1024 bytes from the file name, and from the "input" parameter
-// (whose copy, past 256 bytes, the line holds too); past that, on the heap.
+// allocates nothing: from the file name, and from the "input" parameter (whose copy, past
+// 256 bytes, the line holds too); past that, on the heap. (The texts' sizes around these
+// thresholds, each way in, are input_sizes_test's.)
 struct StackCase {
     const char* name;
     const char* key;
@@ -259,11 +194,13 @@ TEST_P(Un20Stack, TypicalLinesAreBuiltOnTheStack) {
     EXPECT_EQ(on_stack, GetParam().on_stack);
 }
 
+constexpr std::size_t kOnStack = queldora::kInlineLineText;
+
 const StackCase kStackCases[] = {
-    {"file_name_1024", "*XVR FILE NAME", 1024, true},
-    {"file_name_1025", "*XVR FILE NAME", 1025, false},
-    {"input_1024", "*KEY INPUT", 1024, true},
-    {"input_1025", "*KEY INPUT", 1025, false},
+    {"file_name_longest_on_the_stack", "*XVR FILE NAME", kOnStack, true},
+    {"file_name_one_byte_more", "*XVR FILE NAME", kOnStack + 1, false},
+    {"input_longest_on_the_stack", "*KEY INPUT", kOnStack, true},
+    {"input_one_byte_more", "*KEY INPUT", kOnStack + 1, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Un20Stack, testing::ValuesIn(kStackCases), CaseName());
