@@ -6,8 +6,10 @@
 // the plain reference decoder.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "plugin_fixture.h"
 #include "queldora/inline_sizes.h"
@@ -23,13 +25,6 @@ enum class Shape {
     plain_start,  // half its bytes without a '%', then escapes
     one_escape,   // one "%20" amid plain bytes: its decoding is all but as long
     plain,        // no '%' at all: it comes back as it is
-};
-
-struct SizeCase {
-    std::size_t size;
-    Shape shape;
-    const char* space;
-    Way way;
 };
 
 // "space" values: one blank, another one-byte text, and one longer than an escape.
@@ -89,51 +84,62 @@ std::string text_of(std::size_t size, Shape shape) {
     return text;
 }
 
+struct SizeCase {
+    std::size_t size;
+    Way way;
+};
+
 void PrintTo(const SizeCase& c, std::ostream* os) {
-    const char* const shapes[] = {" escapes", " words", " plain_start", " one_escape", " plain"};
     const char* const ways[] = {"input", "file_name", "named_item"};
-    *os << c.size << shapes[static_cast<int>(c.shape)] << " space \"" << c.space << "\" "
-        << ways[static_cast<int>(c.way)];
+    *os << c.size << " " << ways[static_cast<int>(c.way)];
 }
 
 std::vector<SizeCase> all_cases() {
     std::vector<SizeCase> cases;
     for (const std::size_t size : all_sizes()) {
-        for (const Shape shape :
-             {Shape::escapes, Shape::words, Shape::plain_start, Shape::one_escape, Shape::plain}) {
-            for (const char* space : kSpaces) {
-                for (const Way way : {Way::input_parameter, Way::file_name, Way::named_item}) {
-                    cases.push_back({size, shape, space, way});
-                }
-            }
+        for (const Way way : {Way::input_parameter, Way::file_name, Way::named_item}) {
+            cases.push_back({size, way});
         }
     }
     return cases;
 }
 
+// The items a host holds to hand text over in that way, with that "space".
+std::map<std::string, std::string> items_for(Way way, const std::string& text, const char* space) {
+    switch (way) {
+        case Way::input_parameter:
+            return {{"*KEY INPUT", text}, {"*KEY SPACE", space}};
+        case Way::file_name:
+            return {{"*XVR FILE NAME", text}, {"*KEY SPACE", space}};
+        case Way::named_item:
+            break;
+    }
+    return {{"*KEY INPUT", "*TEXT"}, {"*TEXT", text}, {"*KEY SPACE", space}};
+}
+
+// One plugin for each size and way, called for each shape and "space" in turn: the tests'
+// callback modules, which carry the C++ runtime, take a thread-local slot at each load and
+// give none back, and a case apiece would load them more times than a Windows process has
+// slots (1,088).
 class InputSizes : public PluginTest, public testing::WithParamInterface<SizeCase> {};
 
 TEST_P(InputSizes, LineIsTheReferenceDecoding) {
     const SizeCase& c = GetParam();
-    const std::string text = text_of(c.size, c.shape);
-    ASSERT_EQ(text.size(), c.size);
-    switch (c.way) {
-        case Way::input_parameter:
-            a_.set_item("*KEY INPUT", text);
-            break;
-        case Way::file_name:
-            a_.set_item("*XVR FILE NAME", text);
-            break;
-        case Way::named_item:
-            a_.set_item("*KEY INPUT", "*TEXT");
-            a_.set_item("*TEXT", text);
-            break;
+    const char* const shapes[] = {"escapes", "words", "plain_start", "one_escape", "plain"};
+    for (const Shape shape :
+         {Shape::escapes, Shape::words, Shape::plain_start, Shape::one_escape, Shape::plain}) {
+        for (const char* space : kSpaces) {
+            SCOPED_TRACE(std::string(shapes[static_cast<int>(shape)]) + ", space \"" + space +
+                         "\"");
+            const std::string text = text_of(c.size, shape);
+            ASSERT_EQ(text.size(), c.size);
+            forget(&a_, items_for(c.way, text, space));
+            un20(a_);
+            const Decoding expected = reference::decode(text, space);
+            ASSERT_TRUE(expected.ok()) << expected;
+            EXPECT_EQ(a_.lines(), Lines{"result=" + expected.text});
+        }
     }
-    a_.set_item("*KEY SPACE", c.space);
-    un20(a_);
-    const Decoding expected = reference::decode(text, c.space);
-    ASSERT_TRUE(expected.ok()) << expected;
-    EXPECT_EQ(a_.lines(), Lines{"result=" + expected.text});
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySize, InputSizes, testing::ValuesIn(all_cases()));

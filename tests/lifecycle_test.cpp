@@ -64,6 +64,32 @@ TEST(Lifecycle, LoadCallFreeCyclesStartAfreshAndLeaveNothingBehind) {
     }
 }
 
+// The shipped callback module keeps the plugin's rules too: a host that loads it, drives it
+// and frees it thousands of times is left with no thread-local slot and no heap fewer.
+TEST(Lifecycle, TheShippedCallbackModuleLeavesNothingBehindEither) {
+    auto cycle = [] {
+        qvhost::CallbackModule module;
+        std::string error;
+        ASSERT_EQ(module.open(module_path(QVCALLBACKS_FILE), &error), qvhost::OpenStatus::ok)
+            << error;
+        module.reset();
+        module.set_item("*XVR FILE NAME", std::string(5000, 'n'));
+        ASSERT_EQ(module.line_count(), 0u);
+    };
+    cycle();
+    const unsigned long tls_before = next_tls_index();
+    const std::size_t heap_before = heap_in_use();
+    const int cycles = std::getenv("QUELDORA_UNDER_VALGRIND") != nullptr ? 200 : 3000;
+    for (int i = 0; i < cycles; ++i) {
+        cycle();
+        if (HasFatalFailure()) FAIL() << "cycle " << i;
+    }
+    EXPECT_EQ(next_tls_index(), tls_before);
+    if (heap_is_measurable()) {
+        EXPECT_LE(heap_in_use(), heap_before + std::size_t{64} * 1024);
+    }
+}
+
 #if defined(_WIN32)
 // How many FreeLibrary calls it takes until the module called name is unloaded: its
 // load references; gives up at 1000.

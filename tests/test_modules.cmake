@@ -16,13 +16,14 @@ foreach(module IN LISTS QUELDORA_TEST_MODULES)
     target_include_directories(${module} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 endforeach()
 
-# Gives target each module's file name as NAME_FILE (QVCB_NONE_FILE, QUELDORA_PLUGIN_FILE)
-# and builds them first.
+# Gives target each module's file name as NAME_FILE (QVCB_NONE_FILE, QUELDORA_PLUGIN_FILE, and
+# the shipped QVCALLBACKS_FILE) and builds them first.
 function(queldora_use_test_modules target)
-    target_compile_definitions(${target} PRIVATE QUELDORA_PLUGIN_FILE="$<TARGET_FILE_NAME:queldora>")
+    target_compile_definitions(${target} PRIVATE QUELDORA_PLUGIN_FILE="$<TARGET_FILE_NAME:queldora>"
+        QVCALLBACKS_FILE="$<TARGET_FILE_NAME:qvcallbacks>")
     foreach(module IN LISTS QUELDORA_TEST_MODULES)
         string(TOUPPER ${module} upper)
         target_compile_definitions(${target} PRIVATE ${upper}_FILE="$<TARGET_FILE_NAME:${module}>")
     endforeach()
-    add_dependencies(${target} queldora ${QUELDORA_TEST_MODULES})
+    add_dependencies(${target} queldora qvcallbacks ${QUELDORA_TEST_MODULES})
 endfunction()
