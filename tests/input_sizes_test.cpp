@@ -117,10 +117,8 @@ std::map<std::string, std::string> items_for(Way way, const std::string& text, c
     return {{"*KEY INPUT", "*TEXT"}, {"*TEXT", text}, {"*KEY SPACE", space}};
 }
 
-// One plugin for each size and way, called for each shape and "space" in turn: the tests'
-// callback modules, which carry the C++ runtime, take a thread-local slot at each load and
-// give none back, and a case apiece would load them more times than a Windows process has
-// slots (1,088).
+// One plugin for each size and way, called for each shape and "space" in turn: the plugin
+// loaded afresh for each of the 1,575 cases would make the Windows suite minutes longer.
 class InputSizes : public PluginTest, public testing::WithParamInterface<SizeCase> {};
 
 TEST_P(InputSizes, LineIsTheReferenceDecoding) {

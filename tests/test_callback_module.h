@@ -5,18 +5,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "callbacks_test_control.h"
+#include "qvhost/dynlib.h"
 #include "qvhost/stand_in_host.h"
 
 class TestCallbackModule : public qvhost::CallbackModule {
 public:
     // Loads the module at path and finds every control export; *error says what failed.
+    // The first load of each test module stays until the process ends, so that the ones
+    // after it only count references: the C runtime a test module is built with takes a
+    // thread-local slot each time the module is loaded and never gives it back, and a
+    // Windows process has 1,088 of them. (The shipped callback module has no runtime.)
     qvhost::OpenStatus open(const std::string& path, std::string* error) {
         const qvhost::OpenStatus opened = CallbackModule::open(path, error);
         if (opened != qvhost::OpenStatus::ok) return opened;
+        keep_loaded(path);
         std::string missing;
         find("qvcb_clear_log", &clear_log_, &missing);
         find("qvcb_item_buffer", &item_buffer_, &missing);
@@ -46,6 +53,11 @@ public:
     std::uintptr_t line_address(std::size_t index) const { return line_address_(index); }
 
 private:
+    static void keep_loaded(const std::string& path) {
+        static std::set<std::string> kept;
+        if (kept.insert(path).second) qvhost::dynlib_open(path, nullptr);
+    }
+
     qvcb_clear_log_fn clear_log_ = nullptr;
     qvcb_item_buffer_fn item_buffer_ = nullptr;
     qvcb_set_reentry_fn set_reentry_ = nullptr;
