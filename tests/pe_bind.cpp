@@ -4,7 +4,6 @@
 // name tables are left to tell what it imports.
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,14 +14,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: pe_bind IN OUT\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
     pe::File file;
     std::vector<pe::ImportDescriptor> descriptors;
-    std::string error = "can't be read";
-    if (!in.is_open() || !file.read(std::move(bytes), &error) ||
-        !file.import_descriptors(&descriptors, &error)) {
+    std::string error;
+    if (!file.read_path(argv[1], &error) || !file.import_descriptors(&descriptors, &error)) {
         std::fprintf(stderr, "pe_bind: %s: %s\n", argv[1], error.c_str());
         return 1;
     }

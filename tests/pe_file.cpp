@@ -2,6 +2,8 @@
 #include "pe_file.h"
 
 #include <cctype>
+#include <fstream>
+#include <iterator>
 
 namespace pe {
 namespace {
@@ -27,6 +29,17 @@ std::uint32_t File::word(std::uint32_t at) const {
 
 void File::set_word(std::uint32_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+bool File::read_path(const char* path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    if (!in.is_open()) {
+        *error = "can't be read";
+        return false;
+    }
+    return read(std::move(bytes), error);
 }
 
 bool File::read(std::vector<unsigned char> bytes, std::string* error) {

@@ -27,6 +27,8 @@ class File {
 public:
     // Reads the PE32 image in bytes; false, with the reason in *error, when it is none.
     bool read(std::vector<unsigned char> bytes, std::string* error);
+    // The same for the file at path, which is also none when it can't be read.
+    bool read_path(const char* path, std::string* error);
 
     // Every function the file imports, in the tables' order. False, with the reason in
     // *error, when a table points outside the file or an import has no name table left to

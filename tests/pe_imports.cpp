@@ -3,8 +3,6 @@
 // from its import tables. Exits 1, saying why, when FILE is no PE32 file or a table can't be
 // read.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,13 +13,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: pe_imports FILE\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
     pe::File file;
     std::vector<pe::Import> imports;
-    std::string error = "can't be read";
-    if (!in.is_open() || !file.read(std::move(bytes), &error) || !file.imports(&imports, &error)) {
+    std::string error;
+    if (!file.read_path(argv[1], &error) || !file.imports(&imports, &error)) {
         std::fprintf(stderr, "pe_imports: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
