@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decode/decode_text.h"
@@ -53,7 +54,7 @@ private:
 
 // Every path, and decode_percent, agree with the reference decoder on input; each path's
 // input ends where its allocation does, and its output has exactly the room it needs.
-void expect_same(const std::string& input, const std::string& space_text) {
+void expect_same(std::string_view input, std::string_view space_text) {
     const Decoding want = reference::decode(input, space_text);
     const queldora::DecodedText got = queldora::decode_percent(input, space_text);
     ASSERT_EQ(got.ok, want.ok()) << testing::PrintToString(input);
@@ -166,7 +167,8 @@ TEST(Differential, DenseEscapesOfEveryLength) {
 
 // Every one-byte space text, over texts longer than the widest vector with "%20" all
 // along them, at a block's start, inside it, across its edges and after a long plain run:
-// a path that puts in any other byte for one of them (a blank, say) shows here.
+// a path that puts in any other byte for one of them (a blank, say) shows here. Each space
+// text lies between two blanks, which are not its own: a path that looks at them shows too.
 TEST(Differential, EveryOneByteSpaceOverLongTexts) {
     std::string dense;
     for (std::size_t run = 0; dense.size() < 300; ++run) dense += "%20" + std::string(run % 7, 'y');
@@ -177,8 +179,24 @@ TEST(Differential, EveryOneByteSpaceOverLongTexts) {
         std::string(150, 'p') + "%20" + std::string(40, 'q') + "%20",
     };
     for (int byte = 0; byte < 256; ++byte) {
-        const std::string space_text(1, static_cast<char>(byte));
+        const std::string between_blanks = {' ', static_cast<char>(byte), ' '};
+        const std::string_view space_text(between_blanks.data() + 1, 1);
         for (const std::string& text : texts) expect_same(text, space_text);
+    }
+}
+
+// A plain run of any length up to past four blocks of the widest vector, then escapes that
+// put a '%' in every lane of the blocks after it: a path that takes any of those blocks for
+// plain text, copying it as it is, shows here.
+TEST(Differential, DenseEscapesAfterAPlainRun) {
+    for (const char* unit : {"%41", "%20", "%2541", "a%42"}) {
+        std::string escapes;
+        while (escapes.size() < 300) escapes += unit;
+        for (std::size_t run = 0; run <= 160; ++run) {
+            const std::string text = std::string(run, 'r') + escapes;
+            expect_same(text, " ");
+            expect_same(text, "_");
+        }
     }
 }
 
