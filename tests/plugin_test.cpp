@@ -19,11 +19,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <fstream>
+#include "address_space_cap.h"
 #endif
 
 namespace {
@@ -450,34 +446,6 @@ TEST_F(PluginTest, LineTooLargeForTheProcessEndsTheCallQuietly) {
     expect_next_call_works();
 }
 #elif !defined(QUELDORA_SANITIZED)
-// Caps this process's address space a little above what it uses now, for one scope.
-class AddressSpaceCap {
-public:
-    explicit AddressSpaceCap(std::size_t headroom) : headroom_(headroom) {
-        getrlimit(RLIMIT_AS, &saved_);
-        std::size_t pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        rlimit cap = saved_;
-        cap.rlim_cur = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + headroom;
-        setrlimit(RLIMIT_AS, &cap);
-    }
-    ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &saved_); }
-
-    // Whether the cap took: twice the headroom can't be mapped under it. A system may
-    // accept the limit and not apply it, as qemu-user does for the programs it runs.
-    bool holds() const {
-        void* const over = mmap(nullptr, 2 * headroom_, PROT_READ | PROT_WRITE,
-                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (over == MAP_FAILED) return true;
-        munmap(over, 2 * headroom_);
-        return false;
-    }
-
-private:
-    std::size_t headroom_;
-    rlimit saved_;
-};
-
 TEST_F(PluginTest, OutOfMemoryEndsTheCallQuietly) {
     if (std::getenv("QUELDORA_UNDER_VALGRIND") != nullptr) {
         GTEST_SKIP() << "valgrind aborts where a failed allocation would throw";

@@ -3,8 +3,12 @@
 // and not again.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#if !defined(_WIN32)
+#include "address_space_cap.h"
+#endif
 #include "case_name.h"
 #include "decode/decode_paths.h"
 #include "decode/decode_percent.h"
@@ -104,5 +108,45 @@ TEST_F(StartLibrary, ReadsTheSettingOnlyThen) {
     queldora::start_library();
     EXPECT_EQ(queldora::decode_path_in_use(), queldora::decode_path_best());
 }
+
+#if !defined(_WIN32) && !defined(QUELDORA_SANITIZED)
+// A value too long for the first read's room is read again into memory from malloc; when
+// there is none, the value counts as unset, and the library still starts.
+TEST_F(StartLibrary, ALongValueWithNoMemoryForItCountsAsNone) {
+    if (std::getenv("QUELDORA_UNDER_VALGRIND") != nullptr) {
+        GTEST_SKIP() << "valgrind's allocator takes no notice of the cap";
+    }
+    constexpr std::size_t kHeadroom = std::size_t{1} << 20;
+    if (!AddressSpaceCap(kHeadroom).holds()) {
+        GTEST_SKIP() << "setrlimit(RLIMIT_AS) was accepted but not applied (as under qemu-user)";
+    }
+    set_environment(kSetting, ("portable" + std::string(100, ' ')).c_str());
+    queldora::decode_path_select("portable");
+    queldora::first_call.store(false);
+    // Every block malloc can still give, of every size class down to the smallest (large
+    // ones first), taken under the cap: then start_library's own request fails. Kept in
+    // static room, as a vector would need the heap.
+    static void* taken[1 << 20];
+    std::size_t count = 0;
+    const auto take_all = [&count](std::size_t size) {
+        while (count < sizeof taken / sizeof taken[0]) {
+            void* const block = std::malloc(size);
+            if (block == nullptr) return;
+            taken[count++] = block;
+        }
+    };
+    {
+        AddressSpaceCap cap(kHeadroom);
+        for (std::size_t size = std::size_t{1} << 20; size > 2048; size /= 2) take_all(size);
+        for (std::size_t size = 2048; size >= 8; size -= 8) take_all(size);
+        queldora::start_library();
+    }
+    const bool exhausted = count < sizeof taken / sizeof taken[0];
+    for (std::size_t i = 0; i < count; ++i) std::free(taken[i]);
+    ASSERT_TRUE(exhausted) << "the heap gave more blocks than there is room to keep";
+    EXPECT_TRUE(queldora::first_call.load());
+    EXPECT_EQ(queldora::decode_path_in_use(), queldora::decode_path_best());
+}
+#endif
 
 }  // namespace
