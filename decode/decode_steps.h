@@ -75,7 +75,7 @@ inline bool decode_escape(const char*& p, char*& o, const Job& job, DecodeResult
             *failed = DecodeResult{DecodeStatus::no_room, 0, {}};
             return false;
         }
-        if (size != 0) put_space_text(o, job.space);
+        put_space_text(o, job.space);
         o += size;
     }
     p += 3;
