@@ -29,7 +29,7 @@ bool inside(const Memory& memory, const char* bytes) {
 // that the compiler doesn't see the constant reach malloc and warn of it. A 64-bit size stays
 // below 2^63, which valgrind would report as a negative one.
 volatile std::size_t no_such_size = sizeof(std::size_t) > 4 ? static_cast<std::size_t>(-1) >> 2
-                                                             : static_cast<std::size_t>(-1) - 4096;
+                                                            : static_cast<std::size_t>(-1) - 4096;
 
 TEST(CallMemory, EachRoomServesEverySizeUpToItsOwnThenTheHeap) {
     Memory memory;
