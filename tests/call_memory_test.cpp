@@ -12,7 +12,10 @@
 // A request past what the allocator can give gets null, as from the C runtime, rather than
 // AddressSanitizer's report.
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+// Visible from the sanitizer's runtime, which looks it up, whatever the build's default visibility.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
 #endif
 
 namespace {
