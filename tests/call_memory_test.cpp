@@ -10,10 +10,15 @@
 #include "queldora/call_memory.h"
 
 // A request past what the allocator can give gets null, as from the C runtime, rather than
-// AddressSanitizer's report.
+// a sanitizer's report. Each hook is visible from the sanitizer's runtime, which looks it up,
+// whatever the build's default visibility.
 #if defined(__SANITIZE_ADDRESS__)
-// Visible from the sanitizer's runtime, which looks it up, whatever the build's default visibility.
 extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_options() {
     return "allocator_may_return_null=1";
 }
 #endif
