@@ -136,6 +136,9 @@ char* finish_line(char* line, std::size_t size) {
 // stores. Null for an input that is no whole copy, a key, or one that won't decode (it is
 // decoded again from the copy, which outlasts the text, to report why).
 char* decode_for_blank(const char* text, const InputCopy& input, Memory* memory) {
+    // A whole copy's line is always the stack room, so asking for it can't fail.
+    static_assert(kResultKeySize + kInlineInput + kDecodeRoom + 1 <= kInlineLine,
+                  "the line's stack room holds the blank's line of any whole copy");
     if (input.kind != InputCopy::Kind::whole || input.key) return nullptr;
     const std::size_t size = input.text.size();
     char* const line = memory->line(kResultKeySize + size + kDecodeRoom + 1);
