@@ -126,11 +126,11 @@ TEST_P(InputSizes, LineIsTheReferenceDecoding) {
     const char* const shapes[] = {"escapes", "words", "plain_start", "one_escape", "plain"};
     for (const Shape shape :
          {Shape::escapes, Shape::words, Shape::plain_start, Shape::one_escape, Shape::plain}) {
+        const std::string text = text_of(c.size, shape);
+        ASSERT_EQ(text.size(), c.size) << shapes[static_cast<int>(shape)];
         for (const char* space : kSpaces) {
             SCOPED_TRACE(std::string(shapes[static_cast<int>(shape)]) + ", space \"" + space +
                          "\"");
-            const std::string text = text_of(c.size, shape);
-            ASSERT_EQ(text.size(), c.size);
             forget(&a_, items_for(c.way, text, space));
             un20(a_);
             const Decoding expected = reference::decode(text, space);

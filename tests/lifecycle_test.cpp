@@ -3,6 +3,7 @@
 // slot and no heap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -28,6 +29,27 @@ unsigned long next_tls_index() {
 unsigned long next_tls_index() { return 0; }
 #endif
 
+// Runs cycle once for the test's own first-time allocations, then `cycles` times more (200
+// at most under valgrind), and checks that those left the next free thread-local
+// index where it was and the heap within 64 KiB of it.
+template <class Cycle>
+void expect_cycles_leave_nothing(const Cycle& cycle, int cycles) {
+    cycle();
+    const unsigned long tls_before = next_tls_index();
+    const std::size_t heap_before = heap_in_use();
+    if (std::getenv("QUELDORA_UNDER_VALGRIND") != nullptr) cycles = std::min(cycles, 200);
+    for (int i = 0; i < cycles; ++i) {
+        cycle();
+        if (testing::Test::HasFatalFailure()) FAIL() << "cycle " << i;
+    }
+    EXPECT_EQ(next_tls_index(), tls_before);
+    if (heap_is_measurable()) {
+        const std::size_t heap_after = heap_in_use();
+        EXPECT_LE(heap_after, heap_before + std::size_t{64} * 1024)
+            << "from " << heap_before << " to " << heap_after << " bytes in use";
+    }
+}
+
 TEST(Lifecycle, LoadCallFreeCyclesStartAfreshAndLeaveNothingBehind) {
     TestCallbackModule host;
     open_test_module(&host, QVCB_TEST_FILE);
@@ -46,22 +68,7 @@ TEST(Lifecycle, LoadCallFreeCyclesStartAfreshAndLeaveNothingBehind) {
                          "qv_getdata *XVR FILE NAME", "qv_setdata result=My Song.mp3"}));
         host.clear_log();
     };
-    cycle();  // the test's own first-time allocations happen here
-    const unsigned long tls_before = next_tls_index();
-    const std::size_t heap_before = heap_in_use();
-
-    const int cycles = std::getenv("QUELDORA_UNDER_VALGRIND") != nullptr ? 200 : 5000;
-    for (int i = 0; i < cycles; ++i) {
-        cycle();
-        if (HasFatalFailure()) FAIL() << "cycle " << i;
-    }
-
-    EXPECT_EQ(next_tls_index(), tls_before);
-    if (heap_is_measurable()) {
-        const std::size_t heap_after = heap_in_use();
-        EXPECT_LE(heap_after, heap_before + std::size_t{64} * 1024)
-            << "from " << heap_before << " to " << heap_after << " bytes in use";
-    }
+    expect_cycles_leave_nothing(cycle, 5000);
 }
 
 // The shipped callback module keeps the plugin's rules too: a host that loads it, drives it
@@ -76,18 +83,7 @@ TEST(Lifecycle, TheShippedCallbackModuleLeavesNothingBehindEither) {
         module.set_item("*XVR FILE NAME", std::string(5000, 'n'));
         ASSERT_EQ(module.line_count(), 0u);
     };
-    cycle();
-    const unsigned long tls_before = next_tls_index();
-    const std::size_t heap_before = heap_in_use();
-    const int cycles = std::getenv("QUELDORA_UNDER_VALGRIND") != nullptr ? 200 : 3000;
-    for (int i = 0; i < cycles; ++i) {
-        cycle();
-        if (HasFatalFailure()) FAIL() << "cycle " << i;
-    }
-    EXPECT_EQ(next_tls_index(), tls_before);
-    if (heap_is_measurable()) {
-        EXPECT_LE(heap_in_use(), heap_before + std::size_t{64} * 1024);
-    }
+    expect_cycles_leave_nothing(cycle, 3000);
 }
 
 #if defined(_WIN32)
