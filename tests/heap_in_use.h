@@ -2,9 +2,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 
 #include <malloc.h>  // _heapwalk on Windows, mallinfo2 elsewhere
+
+#include "under_valgrind.h"
 
 // Bytes in use on the C runtime's heap, block by block.
 inline std::size_t heap_in_use() {
@@ -27,6 +28,6 @@ inline bool heap_is_measurable() {
 #if defined(QUELDORA_SANITIZED)
     return false;  // the sanitizers keep their own heap
 #else
-    return std::getenv("QUELDORA_UNDER_VALGRIND") == nullptr;
+    return !under_valgrind();
 #endif
 }

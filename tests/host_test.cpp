@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "qvhost/dynlib.h"
 #include "qvhost/stand_in_host.h"
 #include "test_modules.h"
+#include "under_valgrind.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ TEST_F(HostLink, StoresStoppedHalfwayByTheOtherWriterLeaveTheTableReadable) {
     // yields, hardly ever at the end of its time slice: there the writers yield after each
     // store, or a round could last many seconds. A store is then seldom stopped halfway, and
     // under valgrind the test checks little more than memory.
-    const bool under_valgrind = std::getenv("QUELDORA_UNDER_VALGRIND") != nullptr;
+    const bool yield_after_store = under_valgrind();
     for (int round = 0; round < kRounds; ++round) {
         std::atomic<int> pinned{0}, handovers{0};
         std::atomic<unsigned> progress[2] = {{0}, {0}};
@@ -191,7 +191,7 @@ TEST_F(HostLink, StoresStoppedHalfwayByTheOtherWriterLeaveTheTableReadable) {
                 step();
                 host_table.store(i % 2 ? second : first);
                 step();
-                if (under_valgrind) std::this_thread::yield();
+                if (yield_after_store) std::this_thread::yield();
             }
         };
         std::thread one(writer, 0, a, b);

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <string>
 
 #include "heap_in_use.h"
 #include "plugin_fixture.h"
+#include "under_valgrind.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -37,7 +37,7 @@ void expect_cycles_leave_nothing(const Cycle& cycle, int cycles) {
     cycle();
     const unsigned long tls_before = next_tls_index();
     const std::size_t heap_before = heap_in_use();
-    if (std::getenv("QUELDORA_UNDER_VALGRIND") != nullptr) cycles = std::min(cycles, 200);
+    if (under_valgrind()) cycles = std::min(cycles, 200);
     for (int i = 0; i < cycles; ++i) {
         cycle();
         if (testing::Test::HasFatalFailure()) FAIL() << "cycle " << i;

@@ -14,6 +14,7 @@
 #include "plugin_fixture.h"
 #include "queldora/inline_sizes.h"
 #include "queldora/result_line.h"
+#include "under_valgrind.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -447,7 +448,7 @@ TEST_F(PluginTest, LineTooLargeForTheProcessEndsTheCallQuietly) {
 }
 #elif !defined(QUELDORA_SANITIZED)
 TEST_F(PluginTest, OutOfMemoryEndsTheCallQuietly) {
-    if (std::getenv("QUELDORA_UNDER_VALGRIND") != nullptr) {
+    if (under_valgrind()) {
         GTEST_SKIP() << "valgrind aborts where a failed allocation would throw";
     }
     constexpr std::size_t kMiB = std::size_t{1024} * 1024;

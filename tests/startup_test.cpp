@@ -15,6 +15,7 @@
 #include "host/host_table.h"
 #include "process_environment.h"
 #include "queldora/startup.h"
+#include "under_valgrind.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(StartLibrary, ReadsTheSettingOnlyThen) {
 // A value too long for the first read's room is read again into memory from malloc; when
 // there is none, the value counts as unset, and the library still starts.
 TEST_F(StartLibrary, ALongValueWithNoMemoryForItCountsAsNone) {
-    if (std::getenv("QUELDORA_UNDER_VALGRIND") != nullptr) {
+    if (under_valgrind()) {
         GTEST_SKIP() << "valgrind's allocator takes no notice of the cap";
     }
     constexpr std::size_t kHeadroom = std::size_t{1} << 20;
