@@ -19,6 +19,7 @@ std::vector<Input> make_inputs() {
     constexpr std::size_t k16MiB = std::size_t{16} << 20;
     return {
         {"name29", "My%20Song%20-%20Caf%C3%A9.mp3"},
+        {"photo23", "IMG_20190814_093112.jpg"},
         {"path200", R"path(C:\Users\Public\Music\Field Recordings\Northern Coast\)path"
                     R"path(2019-08-14 Harbour Sessions, Lighthouse Road\)path"
                     R"path(Reel 03 (remastered from the original tape, 24-bit 96 kHz)\Side A\)path"
