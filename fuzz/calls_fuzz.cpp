@@ -12,12 +12,12 @@
 
 #include "decode/decode_paths.h"
 #include "host/host_table.h"
-#include "plugin_texts.h"
 #include "queldora/queldora.h"
 #include "qvhost/dynlib.h"
 #include "qvhost/stand_in_host.h"
-#include "reference_decode.h"
-#include "test_callback_module.h"
+#include "tests/plugin/plugin_texts.h"
+#include "tests/support/reference_decode.h"
+#include "tests/support/test_callback_module.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "decode/decode_percent.h"
 #include "decode/decode_text.h"
-#include "decode_paths_support.h"
-#include "reference_decode.h"
+#include "tests/support/decode_paths_support.h"
+#include "tests/support/reference_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -1,6 +1,6 @@
 // The control exports of the stand-in host's callback module that qvhost drives it with: how
 // it sets what the host reports and reads back what the plugin did. C linkage, cdecl. (The
-// tests' modules add more: tests/callbacks_test_control.h.)
+// tests' modules add more: tests/support/callbacks_test_control.h.)
 #pragma once
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "qvhost/dynlib.h"
-#include "tests/process_environment.h"
+#include "tests/support/process_environment.h"
 
 namespace bench {
 namespace {
