@@ -4,12 +4,9 @@
 #include <cstring>
 
 namespace queldora {
+namespace detail {
 
 bool decode_bound_growing(std::string_view input, std::string_view space_text, std::size_t* bound) {
-    if (space_text.size() <= 3) {
-        *bound = input.size();
-        return true;
-    }
     // Each "%20" in the input is at most one escape that grows the text.
     std::size_t spaces = 0;
     const char* p = input.data();
@@ -18,18 +15,19 @@ bool decode_bound_growing(std::string_view input, std::string_view space_text, s
         const void* hit = std::memchr(p, '%', static_cast<std::size_t>(end - p));
         if (hit == nullptr) break;
         p = static_cast<const char*>(hit);
-        if (end - p >= 3 && p[1] == '2' && p[2] == '0') {
+        if (static_cast<std::size_t>(end - p) >= kEscapeSize && p[1] == '2' && p[2] == '0') {
             ++spaces;
-            p += 3;
+            p += kEscapeSize;
         } else {
             ++p;
         }
     }
-    const std::size_t growth = space_text.size() - 3;
+    const std::size_t growth = space_text.size() - kEscapeSize;
     const std::size_t limit = static_cast<std::size_t>(-1);
     if (spaces != 0 && growth > (limit - input.size()) / spaces) return false;
     *bound = input.size() + spaces * growth;
     return true;
 }
 
+}  // namespace detail
 }  // namespace queldora

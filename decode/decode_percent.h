@@ -23,20 +23,28 @@ struct DecodeResult {
     std::string_view bad;
 };
 
-// decode_bound's slow path: counts the "%20" in input, which only a space_text longer than
-// three bytes makes grow. Gives decode_bound's answer for any space_text.
+// The input bytes of an escape: a '%' and two hex digits (but at the very end, where one
+// digit will do).
+constexpr std::size_t kEscapeSize = 3;
+
+// Whether space_text can make a decoded text longer than its input. An escape gives one
+// byte, or space_text for "%20": only a space_text longer than the "%20" it replaces grows
+// the text.
+constexpr bool space_text_grows(std::string_view space_text) {
+    return space_text.size() > kEscapeSize;
+}
+
+namespace detail {
+// decode_bound for a space_text that grows the text: counts the "%20" in input.
 bool decode_bound_growing(std::string_view input, std::string_view space_text, std::size_t* bound);
+}  // namespace detail
 
 // Writes to *bound the most bytes decode_percent_into can write for these texts.
 // Returns false, leaving *bound alone, when that number does not fit in a size_t.
 inline bool decode_bound(std::string_view input, std::string_view space_text, std::size_t* bound) {
-    // An escape takes three input bytes (two at the very end) and gives one byte, or
-    // space_text for "%20"; only a space_text longer than three bytes can grow the text.
-    if (space_text.size() <= 3) {
-        *bound = input.size();
-        return true;
-    }
-    return decode_bound_growing(input, space_text, bound);
+    if (space_text_grows(space_text)) return detail::decode_bound_growing(input, space_text, bound);
+    *bound = input.size();
+    return true;
 }
 
 namespace detail {
@@ -72,9 +80,9 @@ extern std::atomic<DecodePathFn> chosen_path;
 // with out_size at least decode_bound's answer it never returns no_room; with less it may,
 // and it always does when out_size is smaller than input.
 //
-// Decoding in place: out may also lie exactly kInPlaceGap bytes before input, in the same
-// buffer, when space_text is at most three bytes. The output then never overtakes the
-// input bytes not yet read.
+// Decoding in place: out may also lie exactly kDecodeRoom bytes before input, in the same
+// buffer, when space_text does not grow the text. The output then never overtakes the input
+// bytes not yet read.
 // Inline, so that a caller pays one load and one call for the path chosen.
 inline DecodeResult decode_percent_into(std::string_view input, std::string_view space_text,
                                         char* out, std::size_t out_size) {
@@ -84,8 +92,10 @@ inline DecodeResult decode_percent_into(std::string_view input, std::string_view
                 detail::Job{input.data() + input.size(), out, out + out_size, space_text});
 }
 
-// How far before its input an in-place decoding's output starts: at least the widest store
-// any path makes ahead of its output (sixteen bytes); a tuning value beyond that.
-constexpr std::size_t kInPlaceGap = 32;
+// The room a caller gives a decoding past its output's bound: the paths store whole vectors
+// to the output's end where it has this much room, and an in-place decoding's output starts
+// this far before its input. At least the widest store any path makes ahead of its output
+// (sixteen bytes); a tuning value beyond that.
+constexpr std::size_t kDecodeRoom = 32;
 
 }  // namespace queldora

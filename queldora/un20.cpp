@@ -25,13 +25,10 @@ namespace {
 // The texts held on the stack (inline_sizes.h): with the decoding path's frames, all under the
 // 3 KiB of stack a guest may take. A longer "input" is copied into the line, where it is
 // decoded; the line has room for its key, the text, the decoder's room past it and a NUL.
-constexpr std::size_t kInlineLine = kResultKeySize + kInlineLineText + kInPlaceGap + 1;
+constexpr std::size_t kInlineLine = kResultKeySize + kInlineLineText + kDecodeRoom + 1;
 typedef CallMemory<kInlineSpace, copy_room_for(kInlineInput), kInlineLine> Memory;
 
 constexpr std::string_view kBlank = " ";  // "space" when not given
-
-// Room past a decoded text's bound, where a path stores whole vectors up to the text's end.
-constexpr std::size_t kDecodeRoom = kInPlaceGap;
 
 // What a call ends with: a line to send, or why there is none.
 struct Outcome {
@@ -70,7 +67,7 @@ struct InputCopy {
         none,   // not given: null or empty
         whole,  // all of it in the memory's input room
         // Too long for that room: in the line, its first `plain` bytes (no '%') where their
-        // decoding goes, after "result="; the rest, `text`, kInPlaceGap bytes on, to be
+        // decoding goes, after "result="; the rest, `text`, kDecodeRoom bytes on, to be
         // decoded in place. A key has no plain start: `text` is all of it.
         split,
         no_memory,  // too long for the room, and no memory for a line to hold it
@@ -113,10 +110,10 @@ InputCopy copy_input(const char* text, Memory* memory) {
     }
     const std::size_t plain = key ? 0 : find_in_text(text, '%');
     const std::size_t size = plain + text_length(text + plain);
-    char* const line = memory->line(kResultKeySize + kInPlaceGap + size + 1);
+    char* const line = memory->line(kResultKeySize + kDecodeRoom + size + 1);
     if (line == nullptr) return InputCopy{InputCopy::Kind::no_memory, key, {}, 0, nullptr};
     copy_bytes(line + kResultKeySize, text, plain);
-    char* const rest = line + kResultKeySize + plain + kInPlaceGap;
+    char* const rest = line + kResultKeySize + plain + kDecodeRoom;
     copy_bytes(rest, text + plain, size - plain);
     rest[size - plain] = '\0';
     return InputCopy{InputCopy::Kind::split, key, std::string_view(rest, size - plain), plain,
@@ -257,7 +254,7 @@ __attribute__((always_inline)) inline Outcome decode_text(std::string_view input
 // plain start.
 Outcome decode_split(const InputCopy& input, std::string_view space_text, Memory* memory) {
     const std::string_view plain(input.line + kResultKeySize, input.plain);
-    if (space_text.size() > 3) {
+    if (space_text_grows(space_text)) {
         const std::size_t size = line_size(input.text, space_text, input.plain);
         return decode_into(size != 0 ? memory->heap(size) : nullptr, size, plain, input.text,
                            space_text);

@@ -180,8 +180,8 @@ TEST(DecodeRoom, ShortSpaceTextNeedsNoMoreThanTheInput) {
 }
 
 // The bound: the input's size, and for a space text longer than three bytes what each "%20"
-// grows by, nothing that only looks like one counting. decode_bound_growing, its slow path,
-// gives the same for any space text.
+// grows by, nothing that only looks like one counting. decode_bound_growing, its way for such
+// a space text, gives the same.
 struct BoundCase {
     const char* name;
     std::string input;
@@ -196,9 +196,11 @@ TEST_P(DecodeBoundCounts, GrowsByEachSpaceEscapeOnly) {
     std::size_t bound = 0;
     ASSERT_TRUE(decode_bound(c.input, c.space_text, &bound));
     EXPECT_EQ(bound, c.bound);
-    bound = 0;
-    ASSERT_TRUE(queldora::decode_bound_growing(c.input, c.space_text, &bound));
-    EXPECT_EQ(bound, c.bound);
+    if (queldora::space_text_grows(c.space_text)) {
+        bound = 0;
+        ASSERT_TRUE(queldora::detail::decode_bound_growing(c.input, c.space_text, &bound));
+        EXPECT_EQ(bound, c.bound);
+    }
 }
 
 const BoundCase kBoundCases[] = {

@@ -65,7 +65,7 @@ void expect_same(std::string_view input, std::string_view space_text) {
         ASSERT_EQ(decode_on(path, input, space_text, bound), want)
             << decode_path_name(path) << " on " << testing::PrintToString(input) << " with "
             << testing::PrintToString(space_text);
-        if (space_text.size() <= 3) {
+        if (!queldora::space_text_grows(space_text)) {
             ASSERT_EQ(decode_in_place_on(path, input, space_text), want)
                 << decode_path_name(path) << " in place on " << testing::PrintToString(input)
                 << " with " << testing::PrintToString(space_text);

@@ -105,23 +105,23 @@ inline Decoding decode_on(queldora::DecodePath path, std::string_view input,
     return Decoding{result.status, std::string(result.bad)};
 }
 
-// decode_percent_into on path in place: input copied kInPlaceGap bytes into a buffer of
+// decode_percent_into on path in place: input copied kDecodeRoom bytes into a buffer of
 // exactly that many bytes more than input, and decoded to the buffer's start with room for
 // as many bytes as the input has, as un20 does.
 inline Decoding decode_in_place_on(queldora::DecodePath path, std::string_view input,
                                    std::string_view space_text) {
-    const std::size_t size = queldora::kInPlaceGap + input.size();
+    const std::size_t size = queldora::kDecodeRoom + input.size();
     std::unique_ptr<char[]> buffer(new char[size]);
     if (!input.empty())
-        std::memcpy(buffer.get() + queldora::kInPlaceGap, input.data(), input.size());
+        std::memcpy(buffer.get() + queldora::kDecodeRoom, input.data(), input.size());
     const queldora::DecodeResult result = queldora::decode_percent_into_on(
-        path, std::string_view(buffer.get() + queldora::kInPlaceGap, input.size()), space_text,
+        path, std::string_view(buffer.get() + queldora::kDecodeRoom, input.size()), space_text,
         buffer.get(), input.size());
     if (result.status == queldora::DecodeStatus::ok) {
         return Decoding{result.status, std::string(buffer.get(), result.size)};
     }
     // The bytes after the '%' as they stood in the input: the output may have covered them.
     const std::size_t at =
-        static_cast<std::size_t>(result.bad.data() - buffer.get()) - queldora::kInPlaceGap;
+        static_cast<std::size_t>(result.bad.data() - buffer.get()) - queldora::kDecodeRoom;
     return Decoding{result.status, std::string(input.substr(at, result.bad.size()))};
 }
