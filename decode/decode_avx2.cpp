@@ -1,13 +1,12 @@
 // The AVX2 decoding path: 32 bytes at a time, escapes and all. Each block's escapes are
 // decoded in the vector and the bytes left are packed with vpshufb and a table, eight input
 // bytes at a time; an input of 16 to 31 bytes, the usual file name, is one block.
+#include <immintrin.h>
+
 #include <cstdint>
 
-#include "decode/decode_steps.h"
+#include "decode/decode_kernels.h"
 #include "decode/pack_table.h"
-
-#if defined(QUELDORA_X86)
-#include <immintrin.h>
 
 #define QUELDORA_BLOCK_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
 #include "decode/block_loop.h"
@@ -35,13 +34,16 @@ QUELDORA_BLOCK_TARGET inline __m128i load16(const char* p) {
 // 32 bytes, for the block loop.
 struct Vec32 {
     typedef __m256i Bytes;
+    typedef __m256i Lanes;
     typedef std::uint32_t Mask;
     typedef std::uint64_t Wide;
     static constexpr unsigned kWidth = 32;
     static constexpr Mask kAll = ~Mask{0};
+    static constexpr bool kMaskedLoads = false;
 
-    QUELDORA_LANE_OPERATIONS(_mm256_, si256)
-    QUELDORA_BLOCK_TARGET static Bytes blend(Bytes a, Bytes b, Bytes m) {
+    QUELDORA_BYTE_OPERATIONS(_mm256_, si256)
+    QUELDORA_VECTOR_LANES(_mm256_, si256)
+    QUELDORA_BLOCK_TARGET static Bytes blend(Bytes a, Bytes b, Lanes m) {
         return _mm256_blendv_epi8(a, b, m);
     }
     // Across the two halves: the upper one's low bytes come down into the lower one's top.
@@ -100,10 +102,9 @@ QUELDORA_BLOCK_TARGET inline DecodeResult decode_16_to_31(Cursor from, const Job
     const __m256i block = _mm256_set_m128i(upper, head);
     const std::uint32_t lanes = (1u << length) - 1;
     const bool room = job.out_end - o >= 32;
-    const bool one_byte_space = job.space.size() == 1;
     const Block<Vec32> b =
         decode_block<Vec32>(block, Vec32::moved_down<1>(block), Vec32::moved_down<2>(block),
-                            one_byte_space, Vec32::splat(one_byte_space ? job.space[0] : '\0'));
+                            VectorSpace<Vec32>(job.space));
     if (b.percents == 0) {
         // Plain text: the two halves it was read as, written back over each other.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), head);
@@ -131,16 +132,19 @@ QUELDORA_BLOCK_TARGET __attribute__((noinline)) DecodeResult decode_32_on(Cursor
     return decode_blocks<Vec32>(from, job);
 }
 
+// Below sixteen bytes, a byte at a time: the vectors would need bytes they may not read. From
+// there to a block, one block of two halves; from a block on, the block loop.
+constexpr std::ptrdiff_t kHalvesFrom = 16;
+constexpr std::ptrdiff_t kBlocksFrom = Vec32::kWidth;
+
 }  // namespace
 
 QUELDORA_BLOCK_TARGET DecodeResult decode_avx2(Cursor from, const Job& job) {
-    const std::size_t length = static_cast<std::size_t>(job.end - from.p);
-    // Below sixteen bytes a byte at a time: the vector would need bytes it may not read.
-    if (length < 16) return decode_portable(from, job);
-    if (length < 32) return decode_16_to_31(from, job);
+    const std::ptrdiff_t length = job.end - from.p;
+    if (length < kHalvesFrom) return decode_portable(from, job);
+    if (length < kBlocksFrom) return decode_16_to_31(from, job);
     return decode_32_on(from, job);
 }
 
 }  // namespace detail
 }  // namespace queldora
-#endif

@@ -1,18 +1,18 @@
-// The decoding paths' kernels, one file each (decode_NAME.cpp), declared from the paths' rows.
-// Each decodes from `from` to the end of the job's input.
+// The decoding paths' kernels, one file each (decode_NAME.cpp), which the table of paths
+// (decode_paths.h) names. Each decodes from `from` to the end of the job's input; the vector
+// ones hand an input too short for their vectors to the portable one.
 #pragma once
 
-#include "decode/decode_paths.h"
 #include "decode/decode_percent.h"
-#include "text/x86.h"  // builds for x86 have every path's kernel; others only the portable one
 
 namespace queldora {
 namespace detail {
 
-#define QUELDORA_PATH_KERNEL(name, needs, scans) \
-    DecodeResult decode_##name(Cursor from, const Job& job);
-QUELDORA_DECODE_PATHS(QUELDORA_PATH_KERNEL)
-#undef QUELDORA_PATH_KERNEL
+DecodeResult decode_portable(Cursor from, const Job& job);
+DecodeResult decode_sse2(Cursor from, const Job& job);
+DecodeResult decode_ssse3(Cursor from, const Job& job);
+DecodeResult decode_avx2(Cursor from, const Job& job);
+DecodeResult decode_avx512(Cursor from, const Job& job);
 
 }  // namespace detail
 }  // namespace queldora

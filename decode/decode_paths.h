@@ -1,43 +1,42 @@
-// The ways decode_percent_into can run, one row each: for the library's start, for tests and
-// benchmarks that try each one, and for a user who needs to rule one out.
+// The ways decode_percent_into can run, one row each: for the library's start, which chooses
+// one, for tests and benchmarks that try each one, and for a user who needs to rule one out.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-#include "decode/cpu_features.h"
+#include "cpu/cpu_features.h"
 #include "decode/decode_percent.h"
-#include "text/text_scans.h"
 
 // Every path, from the one any processor can run to the fastest: its name (its kernel is
-// decode_NAME, in decode_NAME.cpp), what it needs of the processor, and the text scans that go
-// with it. Each gives exactly the same results; they differ only in the instructions used.
-// Everything else about the paths is drawn from these rows.
-#define QUELDORA_DECODE_PATHS(ROW)                                    \
-    ROW(portable, kNeedsNothing, TextScans::plain)                    \
-    ROW(sse2, kNeedsSse2, TextScans::sse2)                            \
-    ROW(ssse3, kNeedsSse2 | kNeedsSsse3, TextScans::sse2)             \
-    ROW(avx2, kNeedsSse2 | kNeedsSsse3 | kNeedsAvx2, TextScans::sse2) \
-    ROW(avx512, kNeedsSse2 | kNeedsSsse3 | kNeedsAvx512, TextScans::sse2)
+// decode_NAME, in decode_NAME.cpp) and the processor's features it needs. Each gives exactly
+// the same results; they differ only in the instructions used. Everything else about the
+// paths is drawn from these rows.
+#define QUELDORA_DECODE_PATHS(ROW)             \
+    ROW(portable, 0u)                          \
+    ROW(sse2, kCpuSse2)                        \
+    ROW(ssse3, kCpuSse2 | kCpuSsse3)           \
+    ROW(avx2, kCpuSse2 | kCpuSsse3 | kCpuAvx2) \
+    ROW(avx512, kCpuSse2 | kCpuSsse3 | kCpuAvx512)
 
 namespace queldora {
 
-#define QUELDORA_PATH_ENUM(name, needs, scans) name,
+#define QUELDORA_PATH_ENUM(name, needs) name,
 enum class DecodePath { QUELDORA_DECODE_PATHS(QUELDORA_PATH_ENUM) };
 #undef QUELDORA_PATH_ENUM
 
-#define QUELDORA_PATH_LIST(name, needs, scans) DecodePath::name,
+#define QUELDORA_PATH_LIST(name, needs) DecodePath::name,
 // Every path, in the rows' order.
 constexpr DecodePath kDecodePaths[] = {QUELDORA_DECODE_PATHS(QUELDORA_PATH_LIST)};
 #undef QUELDORA_PATH_LIST
 
-// Whether a processor with these features can run path (in this build).
+// Whether a processor with these features can run path.
 bool decode_path_available_on(const CpuFeatures& cpu, DecodePath path);
 
 // The fastest path a processor with these features can run.
 DecodePath decode_path_best_on(const CpuFeatures& cpu);
 
-// Whether this build and processor can run path.
+// Whether this processor can run path.
 bool decode_path_available(DecodePath path);
 
 // The fastest path this processor can run.
@@ -49,13 +48,14 @@ const char* decode_path_name(DecodePath path);
 // The path named `name`, in any case of ASCII letters, in *path. False for any other text.
 bool decode_path_named(std::string_view name, DecodePath* path);
 
-// The one choice of a path: makes decode_percent_into decode on the path `name` names when
-// this processor can run it, else on the best one it can (any unknown name, an empty one
-// included), and puts the text scans on that path's (use_text_scans). Returns the path now
-// in use. Until it is called, the decoder is on the portable path and the scans are the
-// plain ones. Meant for the library's start, before any decoding; a decoding under way when
-// it runs finishes on the path it began on.
-DecodePath decode_path_select(std::string_view name);
+// The path `name` names when a processor with these features can run it, else the best one
+// it can (for any other name, an empty one included).
+DecodePath decode_path_choose(std::string_view name, const CpuFeatures& cpu);
+
+// Makes decode_percent_into decode on path, which this processor must be able to run. Until
+// it is called, the decoder is on the portable path. Meant for the library's start, before
+// any decoding; a decoding under way when it runs finishes on the path it began on.
+void decode_path_use(DecodePath path);
 
 // The path decode_percent_into decodes on now.
 DecodePath decode_path_in_use();

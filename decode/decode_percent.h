@@ -68,8 +68,18 @@ struct Cursor {
 // A decoding path's kernel: decodes from `from` to the end of the job's input.
 typedef DecodeResult (*DecodePathFn)(Cursor from, const Job& job);
 
-// The kernel decode_percent_into runs: the portable one until decode_path_select chooses.
+// The kernel decode_percent_into runs: the portable one until the library's start chooses
+// (decode_path_use).
 extern std::atomic<DecodePathFn> chosen_path;
+
+// decode_percent_into on kernel: no_room, without running it, for an output smaller than
+// the input.
+inline DecodeResult decode_on_kernel(DecodePathFn kernel, std::string_view input,
+                                     std::string_view space_text, char* out, std::size_t out_size) {
+    if (out_size < input.size()) return DecodeResult{DecodeStatus::no_room, 0, {}};
+    return kernel(Cursor{input.data(), out},
+                  Job{input.data() + input.size(), out, out + out_size, space_text});
+}
 
 }  // namespace detail
 
@@ -86,10 +96,8 @@ extern std::atomic<DecodePathFn> chosen_path;
 // Inline, so that a caller pays one load and one call for the path chosen.
 inline DecodeResult decode_percent_into(std::string_view input, std::string_view space_text,
                                         char* out, std::size_t out_size) {
-    if (out_size < input.size()) return DecodeResult{DecodeStatus::no_room, 0, {}};
-    const detail::DecodePathFn path = detail::chosen_path.load(std::memory_order_relaxed);
-    return path(detail::Cursor{input.data(), out},
-                detail::Job{input.data() + input.size(), out, out + out_size, space_text});
+    return detail::decode_on_kernel(detail::chosen_path.load(std::memory_order_relaxed), input,
+                                    space_text, out, out_size);
 }
 
 // The room a caller gives a decoding past its output's bound: the paths store whole vectors

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "decode/decode_kernels.h"
 #include "decode/decode_steps.h"
 #include "text/words.h"
 
@@ -61,14 +62,7 @@ DecodeResult decode_portable(Cursor from, const Job& job) {
         // This word's bytes one by one, and the escapes among them, one of which may run on
         // into the next word: escapes often come in groups (%C3%A9).
         run = 0;
-        const char* const stop = p + sizeof w;
-        while (p < stop) {
-            if (*p != '%') {
-                *o++ = *p++;
-            } else if (!decode_escape(p, o, job, &failed)) {
-                return failed;
-            }
-        }
+        if (!decode_bytes_until(p, o, p + sizeof w, job, &failed)) return failed;
     }
     // Less than a word left.
     return decode_bytes(Cursor{p, o}, job);

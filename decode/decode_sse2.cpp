@@ -1,20 +1,25 @@
 // The SSE2 decoding path: plain runs sixteen bytes at a time, each escape by table look-ups.
-#include "decode/decode_steps.h"
-
-#if defined(QUELDORA_X86)
 #include <emmintrin.h>
+
+#include "decode/decode_kernels.h"
+#include "decode/decode_steps.h"
 
 namespace queldora {
 namespace detail {
+namespace {
+
+// An input shorter than this, the usual file name, costs less a byte at a time than in
+// blocks, most of which would hold an escape. A tuning value: any gives the same output.
+constexpr std::ptrdiff_t kBlocksFrom = 32;
+
+}  // namespace
 
 __attribute__((target("sse2"))) DecodeResult decode_sse2(Cursor from, const Job& job) {
     const __m128i percent = _mm_set1_epi8('%');
     const char* p = from.p;
     char* o = from.o;
     const char* const end = job.end;
-    // A short input, the usual file name, costs less a byte at a time than in blocks, most
-    // of which would hold an escape.
-    if (end - p < 32) return decode_bytes(from, job);
+    if (end - p < kBlocksFrom) return decode_bytes(from, job);
     DecodeResult failed{};
     // Each block is stored whole, then the output advances only past the bytes before its
     // first '%'; the store stays inside, as sixteen input bytes are left.
@@ -35,17 +40,10 @@ __attribute__((target("sse2"))) DecodeResult decode_sse2(Cursor from, const Job&
         const unsigned before = static_cast<unsigned>(__builtin_ctz(percents));
         p += before;
         o += before;
-        while (p < stop) {
-            if (*p != '%') {
-                *o++ = *p++;
-            } else if (!decode_escape(p, o, job, &failed)) {
-                return failed;
-            }
-        }
+        if (!decode_bytes_until(p, o, stop, job, &failed)) return failed;
     }
     return decode_portable(Cursor{p, o}, job);
 }
 
 }  // namespace detail
 }  // namespace queldora
-#endif

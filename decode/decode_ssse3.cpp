@@ -1,10 +1,9 @@
 // The SSSE3 decoding path: sixteen bytes at a time, escapes and all. Each block's escapes
 // are decoded in the vector and the bytes left are packed together with pshufb.
-#include "decode/decode_steps.h"
-#include "decode/pack_table.h"
-
-#if defined(QUELDORA_X86)
 #include <tmmintrin.h>
+
+#include "decode/decode_kernels.h"
+#include "decode/pack_table.h"
 
 #define QUELDORA_BLOCK_TARGET __attribute__((target("ssse3")))
 #include "decode/block_loop.h"
@@ -16,13 +15,16 @@ namespace {
 // Sixteen bytes, for the block loop.
 struct Vec16 {
     typedef __m128i Bytes;
+    typedef __m128i Lanes;
     typedef unsigned Mask;
     typedef unsigned Wide;
     static constexpr unsigned kWidth = 16;
     static constexpr Mask kAll = 0xFFFF;
+    static constexpr bool kMaskedLoads = false;
 
-    QUELDORA_LANE_OPERATIONS(_mm_, si128)
-    QUELDORA_BLOCK_TARGET static Bytes blend(Bytes a, Bytes b, Bytes m) {
+    QUELDORA_BYTE_OPERATIONS(_mm_, si128)
+    QUELDORA_VECTOR_LANES(_mm_, si128)
+    QUELDORA_BLOCK_TARGET static Bytes blend(Bytes a, Bytes b, Lanes m) {
         return _mm_or_si128(_mm_and_si128(m, b), _mm_andnot_si128(m, a));
     }
     template <int N>
@@ -56,15 +58,16 @@ struct Vec16 {
     }
 };
 
+// An input shorter than a block is decoded a byte at a time: the vector needs a block's bytes
+// it may read.
+constexpr std::ptrdiff_t kBlocksFrom = Vec16::kWidth;
+
 }  // namespace
 
 QUELDORA_BLOCK_TARGET DecodeResult decode_ssse3(Cursor from, const Job& job) {
-    // An input shorter than a block is done a byte at a time: the vector needs sixteen
-    // bytes it may read. (Any input could be; that the vector takes the rest is for speed.)
-    if (job.end - from.p < 16) return decode_portable(from, job);
+    if (job.end - from.p < kBlocksFrom) return decode_portable(from, job);
     return decode_blocks<Vec16>(from, job);
 }
 
 }  // namespace detail
 }  // namespace queldora
-#endif

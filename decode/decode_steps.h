@@ -1,13 +1,13 @@
-// What every decoding path's kernel shares: the hex table, the outcome of a decoding, and the
+// What every decoding path's kernel shares: the hex table, the outcome of a decoding, the
 // one-escape step that the word and vector loops hand each escape they don't decode
-// themselves. A vector kernel hands decode_escape any escape it does not decode itself, so an
-// escape it wrongly takes for malformed still comes out right, only slower.
+// themselves, and the loop of bytes and escapes one at a time. A vector kernel hands
+// decode_escape any escape it does not decode itself, so an escape it wrongly takes for
+// malformed still comes out right, only slower.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-#include "decode/decode_kernels.h"
 #include "decode/decode_percent.h"
 #include "text/copy_bytes.h"
 
@@ -82,6 +82,21 @@ inline bool decode_escape(const char*& p, char*& o, const Job& job, DecodeResult
     return true;
 }
 
+// Decodes the bytes from p on one at a time, each escape among them whole, while p is before
+// stop, and moves p and o past them: an escape that begins before stop may end past it.
+// Returns false, with *failed set, as decode_escape does.
+inline bool decode_bytes_until(const char*& p, char*& o, const char* stop, const Job& job,
+                               DecodeResult* failed) {
+    while (p < stop) {
+        if (*p != '%') {
+            *o++ = *p++;
+        } else if (!decode_escape(p, o, job, failed)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Decodes the job's input from `from` on a byte at a time: the whole of a short one, and
 // the last bytes of a longer one. The job is a copy of the caller's, whose fields the
 // output's stores could alias: its own stay in registers rather than being read at every byte.
@@ -89,13 +104,7 @@ inline DecodeResult decode_bytes(Cursor from, Job job) {
     const char* p = from.p;
     char* o = from.o;
     DecodeResult failed{};
-    while (p != job.end) {
-        if (*p != '%') {
-            *o++ = *p++;
-        } else if (!decode_escape(p, o, job, &failed)) {
-            return failed;
-        }
-    }
+    if (!decode_bytes_until(p, o, job.end, job, &failed)) return failed;
     return decoded(job, o);
 }
 

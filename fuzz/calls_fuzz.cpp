@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "decode/decode_paths.h"
 #include "host/host_table.h"
 #include "queldora/queldora.h"
+#include "queldora/startup.h"
 #include "qvhost/dynlib.h"
 #include "qvhost/stand_in_host.h"
 #include "tests/plugin/plugin_texts.h"
@@ -118,7 +118,7 @@ std::string path_of(int chosen) {
 
 // The decoder and its scans on the best path, as the library's start would put them.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    queldora::decode_path_select("");
+    queldora::choose_decode_path("");
     return 0;
 }
 

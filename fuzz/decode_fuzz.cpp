@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "decode/decode_percent.h"
-#include "decode/decode_text.h"
+#include "decode/decode_percent_text.h"
 #include "tests/support/decode_paths_support.h"
 #include "tests/support/reference_decode.h"
 

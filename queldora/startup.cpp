@@ -1,19 +1,30 @@
-// The library's start: the first-call flag, and the decoding path a user may pick.
+// The library's start: the first-call flag, and the one choice of how texts are decoded and
+// read, which a user may steer.
 #include "queldora/startup.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <string_view>
 
-#include "decode/decode_paths.h"
+#include "cpu/cpu_features.h"
 #include "host/host_table.h"
 #include "host/platform.h"
+#include "text/text_scans.h"
 
 namespace queldora {
 
 namespace {
 constexpr char kPathSetting[] = "QUELDORA_DECODE_PATH";
 }  // namespace
+
+DecodePath choose_decode_path(std::string_view name) {
+    const DecodePath path = decode_path_choose(name, detect_cpu_features());
+    decode_path_use(path);
+    // The portable path is a processor's without SSE2, or the choice of a user who rules
+    // out vector code: its scans are those any processor can take. Every other path's
+    // processor has SSE2.
+    use_text_scans(path == DecodePath::portable ? TextScans::any_processor : TextScans::sse2);
+    return path;
+}
 
 void start_library() {
     first_call.store(true, std::memory_order_relaxed);
@@ -35,7 +46,7 @@ void start_library() {
     std::string_view name(text, length);
     name.remove_prefix(std::min(name.find_first_not_of(" \t"), name.size()));
     name.remove_suffix(name.size() - (name.find_last_not_of(" \t") + 1));
-    decode_path_select(name);
+    choose_decode_path(name);
     std::free(longer);
 }
 

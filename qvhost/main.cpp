@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "decode/decode_text.h"
+#include "decode/decode_percent_text.h"
 #include "qvhost/command_line.h"
 #include "qvhost/dynlib.h"
 #include "qvhost/folder_names.h"

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # The rooms stand in layers: each file includes only from its own room and the rooms below it.
-# text/ is at the bottom; decode/ and host/ above it, neither including the other; queldora/
-# above both; qvhost/ above them all, with no file of tests/. The tests' rooms stand on top:
+# cpu/ and text/ are at the bottom, beside each other; decode/ above both and host/ above
+# text/, neither including the other; queldora/ above them; qvhost/ above them all, with no
+# file of tests/. The tests' rooms stand on top:
 # tests/support/ over the product, and each other room of tests/ over it, none including
 # another. Only the quoted includes of the project's own files count.
 # usage: check_rooms.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
-product="text decode host queldora qvhost"
+product="cpu text decode host queldora qvhost"
 declare -A below=(
+    [cpu]="cpu"
     [text]="text"
-    [decode]="text decode"
+    [decode]="cpu text decode"
     [host]="text host"
-    [queldora]="text decode host queldora"
+    [queldora]="cpu text decode host queldora"
     [qvhost]="$product"
     [tests/support]="$product tests/support"
 )

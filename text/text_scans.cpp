@@ -6,13 +6,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include <emmintrin.h>
+
 #include "text/copy_bytes.h"
 #include "text/words.h"
-#include "text/x86.h"
-
-#if defined(QUELDORA_X86)
-#include <emmintrin.h>
-#endif
 
 namespace queldora {
 namespace {
@@ -22,7 +19,6 @@ constexpr bool copy_fits(std::size_t length, std::size_t room) {
     return copy_room_for(length) <= room;
 }
 
-#if defined(QUELDORA_X86)
 #define QUELDORA_SCAN __attribute__((target("sse2"), no_sanitize("address", "thread")))
 
 QUELDORA_SCAN inline __m128i load_block(const char* block) {
@@ -118,9 +114,8 @@ QUELDORA_SCAN std::size_t copy_sse2(const char* text, char* out, std::size_t roo
         }
     }
 }
-#endif
 
-// The plain scans read aligned machine words, as the SSE2 ones read aligned blocks and for
+// The word scans read aligned machine words, as the SSE2 ones read aligned blocks and for
 // the same reason; bytes are in memory order from the word's lowest.
 using words::first_marked;
 using words::Word;
@@ -190,8 +185,8 @@ QUELDORA_WORDS std::size_t copy_words(const char* text, char* out, std::size_t r
 }
 
 #if defined(__SSE2__)
-// Every processor this build runs on has SSE2, and its code uses it anywhere: the plain
-// scans are SSE2's too.
+// Every processor this build runs on has SSE2, and its code uses it anywhere: the scans any
+// processor can take are SSE2's too.
 inline bool scans_sse2() { return true; }
 
 }  // namespace
@@ -211,23 +206,17 @@ void use_text_scans(TextScans scans) {
 #endif
 
 std::size_t text_length(const char* text) {
-#if defined(QUELDORA_X86)
     if (scans_sse2()) return until_sse2<false>(text, '\0');
-#endif
     return until_words<false>(text, '\0');
 }
 
 std::size_t find_in_text(const char* text, char byte) {
-#if defined(QUELDORA_X86)
     if (scans_sse2()) return until_sse2<true>(text, byte);
-#endif
     return until_words<true>(text, byte);
 }
 
 std::size_t copy_text(const char* text, char* out, std::size_t room) {
-#if defined(QUELDORA_X86)
     if (scans_sse2()) return copy_sse2(text, out, room);
-#endif
     return copy_words(text, out, room);
 }
 

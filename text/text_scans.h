@@ -10,11 +10,11 @@ namespace queldora {
 // How the texts are scanned: with only the instructions this build assumes of every
 // processor (a machine word at a time on 32-bit x86; on x86-64, whose every processor has
 // SSE2 and whose code uses it anywhere, SSE2's), or with SSE2.
-enum class TextScans { plain, sse2 };
+enum class TextScans { any_processor, sse2 };
 
 // Puts text_length, find_in_text and copy_text on scans, which the processor must have. They
-// take the plain ones until then. Meant for the choice of a decoding path, which takes its
-// scans with it (decode_path_select), before any text is scanned.
+// take any_processor's until then. Meant for the library's start, before any text is
+// scanned.
 void use_text_scans(TextScans scans);
 
 // The number of bytes before the first NUL at text, as strlen gives. It and find_in_text

@@ -14,7 +14,7 @@
 namespace bench {
 
 // Puts the decoder on the best path this processor has, as the plugin's start does.
-inline void use_best_path() { queldora::decode_path_select(""); }
+inline void use_best_path() { queldora::decode_path_use(queldora::decode_path_best()); }
 
 // Decodes input, with a blank for each %20, into *out, which grows to the decoder's bound
 // the first time it is too small. Returns false on a malformed escape or an impossible size;

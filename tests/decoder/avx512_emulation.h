@@ -44,15 +44,6 @@ inline Mask cmple_epu8_mask(simde__m256i a, simde__m256i b) {
     return k;
 }
 
-inline simde__m256i mask_add_epi8(simde__m256i src, Mask k, simde__m256i a, simde__m256i b) {
-    Lanes out = lanes_of(src);
-    const Lanes x = lanes_of(a), y = lanes_of(b);
-    for (int i = 0; i < 32; ++i) {
-        if (set(k, i)) out.byte[i] = static_cast<std::uint8_t>(x.byte[i] + y.byte[i]);
-    }
-    return vector_of(out);
-}
-
 inline simde__m256i maskz_compress_epi8(Mask k, simde__m256i a) {
     const Lanes x = lanes_of(a);
     Lanes out{};
@@ -84,10 +75,6 @@ inline unsigned bzhi_u32(unsigned x, unsigned n) {
     return n >= 32 ? x : x & ((1u << n) - 1);
 }
 
-inline unsigned tzcnt_u32(unsigned x) {
-    return x == 0 ? 32 : static_cast<unsigned>(__builtin_ctz(x));
-}
-
 inline int popcnt_u32(unsigned x) { return __builtin_popcount(x); }
 
 }  // namespace avx512_emulation
@@ -97,11 +84,9 @@ inline int popcnt_u32(unsigned x) { return __builtin_popcount(x); }
 typedef avx512_emulation::Mask __mmask32;
 #define _mm256_cmpeq_epi8_mask avx512_emulation::cmpeq_epi8_mask
 #define _mm256_cmple_epu8_mask avx512_emulation::cmple_epu8_mask
-#define _mm256_mask_add_epi8 avx512_emulation::mask_add_epi8
 #define _mm256_maskz_compress_epi8 avx512_emulation::maskz_compress_epi8
 #define _mm256_mask_storeu_epi8 avx512_emulation::mask_storeu_epi8
 #define _mm256_maskz_loadu_epi8 avx512_emulation::maskz_loadu_epi8
 #define _bzhi_u32 avx512_emulation::bzhi_u32
-#define _tzcnt_u32 avx512_emulation::tzcnt_u32
 #define _mm_popcnt_u32 avx512_emulation::popcnt_u32
 // NOLINTEND(bugprone-reserved-identifier, cert-dcl37-c, cert-dcl51-cpp)

@@ -1,9 +1,9 @@
 // Puts the decoder and the text scans on the best path this processor has before any test
 // runs, as the library's start does, for a suite that checks what runs there.
-#include "decode/decode_paths.h"
+#include "queldora/startup.h"
 
 namespace {
 
-const bool kChosen = (queldora::decode_path_select(""), true);
+const bool kChosen = (queldora::choose_decode_path(""), true);
 
 }  // namespace

@@ -5,13 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "text/x86.h"
-
-#if defined(QUELDORA_X86)
 #include <cpuid.h>
-#endif
 
-#include "decode/cpu_features.h"
+#include "cpu/cpu_features.h"
 #include "decode/decode_paths.h"
 #include "tests/support/case_name.h"
 #include "tests/support/decode_paths_support.h"
@@ -20,24 +16,21 @@ namespace {
 
 using queldora::DecodePath;
 
-#if defined(QUELDORA_X86)
 TEST(CpuFeatures, AgreeWithTheCompilersOwnDetection) {
     __builtin_cpu_init();
     const queldora::CpuFeatures cpu = queldora::detect_cpu_features();
-    EXPECT_EQ(cpu.sse2, __builtin_cpu_supports("sse2") != 0);
-    EXPECT_EQ(cpu.ssse3, __builtin_cpu_supports("ssse3") != 0);
+    EXPECT_EQ(cpu.has(queldora::kCpuSse2), __builtin_cpu_supports("sse2") != 0);
+    EXPECT_EQ(cpu.has(queldora::kCpuSsse3), __builtin_cpu_supports("ssse3") != 0);
     const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
                       __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    EXPECT_EQ(cpu.avx2, avx2);
+    EXPECT_EQ(cpu.has(queldora::kCpuAvx2), avx2);
     const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                         __builtin_cpu_supports("avx512vl") &&
                         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
                         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    EXPECT_EQ(cpu.avx512, avx512);
+    EXPECT_EQ(cpu.has(queldora::kCpuAvx512), avx512);
 }
-#endif
 
-#if defined(QUELDORA_X86)
 // Reports as processors give them, built from the feature bits as the compiler's <cpuid.h>
 // names them (leaf 1's ecx and edx, leaf 7's ebx and ecx) and the state components of XCR0
 // as Intel's manual numbers them, not from the decoder's own constants.
@@ -63,10 +56,10 @@ class CpuReports : public testing::TestWithParam<ReportCase> {};
 
 TEST_P(CpuReports, ShowTheirFeatures) {
     const queldora::CpuFeatures got = queldora::features_from(GetParam().report);
-    EXPECT_EQ(got.sse2, GetParam().sse2);
-    EXPECT_EQ(got.ssse3, GetParam().ssse3);
-    EXPECT_EQ(got.avx2, GetParam().avx2);
-    EXPECT_EQ(got.avx512, GetParam().avx512);
+    EXPECT_EQ(got.has(queldora::kCpuSse2), GetParam().sse2);
+    EXPECT_EQ(got.has(queldora::kCpuSsse3), GetParam().ssse3);
+    EXPECT_EQ(got.has(queldora::kCpuAvx2), GetParam().avx2);
+    EXPECT_EQ(got.has(queldora::kCpuAvx512), GetParam().avx512);
 }
 
 const ReportCase kReportCases[] = {
@@ -248,7 +241,6 @@ const ProcessorCase kProcessorCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Processors, PathsOnProcessors, testing::ValuesIn(kProcessorCases),
                          CaseName());
-#endif
 
 TEST(DecodePaths, TheBestIsAvailableAndPortableAlwaysIs) {
     EXPECT_TRUE(queldora::decode_path_available(queldora::decode_path_best()));

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "decode/decode_text.h"
+#include "decode/decode_percent_text.h"
 #include "decode/failure_message.h"
 #include "tests/support/case_name.h"
 

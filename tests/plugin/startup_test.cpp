@@ -28,7 +28,7 @@ class StartLibrary : public testing::Test {
 protected:
     void TearDown() override {
         set_environment(kSetting, nullptr);
-        queldora::decode_path_select("");
+        queldora::choose_decode_path("");
     }
 };
 
@@ -54,7 +54,7 @@ TEST_P(StartLibraryPath, DecodesOnTheNamedPathWhereThisProcessorHasItElseTheBest
                                     ? c.path
                                     : queldora::decode_path_best();
     // Another path before, so that the start is seen to change it.
-    queldora::decode_path_select(expected == DecodePath::portable ? "" : "portable");
+    queldora::choose_decode_path(expected == DecodePath::portable ? "" : "portable");
     set_environment(kSetting, c.set ? c.value.c_str() : nullptr);
     queldora::start_library();
     EXPECT_EQ(std::string(decode_path_name(queldora::decode_path_in_use())),
@@ -120,7 +120,7 @@ TEST_F(StartLibrary, ALongValueWithNoMemoryForItCountsAsNone) {
         GTEST_SKIP() << "setrlimit(RLIMIT_AS) was accepted but not applied (as under qemu-user)";
     }
     set_environment(kSetting, ("portable" + std::string(100, ' ')).c_str());
-    queldora::decode_path_select("portable");
+    queldora::choose_decode_path("portable");
     queldora::first_call.store(false);
     // Every block malloc can still give, of every size class down to the smallest (large
     // ones first), taken under the cap: then start_library's own request fails. Kept in

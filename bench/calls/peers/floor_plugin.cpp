@@ -9,14 +9,14 @@
 
 #include "bench/calls/peers/call_memory.h"
 #include "bench/calls/peers/peer_call.h"
-#include "decode/decode_paths.h"
+#include "queldora/startup.h"
 #include "text/copy_bytes.h"
 #include "text/text_scans.h"
 
 namespace {
 
 // The scans of the best path this processor has, as the plugin's start takes them.
-const bool kScansChosen = (queldora::decode_path_select(""), true);
+const bool kScansChosen = (queldora::choose_decode_path(""), true);
 
 // The line up to this long on the stack, the input parameter's copy already in it.
 constexpr std::size_t kInlineLine = peer::kResultKeySize + 1024 + 1;

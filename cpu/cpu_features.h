@@ -1,16 +1,25 @@
-// What the processor offers beyond the instructions every build can assume.
+// What the processor offers beyond the instructions every build can assume, read with cpuid.
 #pragma once
 
 namespace queldora {
 
-struct CpuFeatures {
-    bool sse2;
-    bool ssse3;
+// The features, each a bit of CpuFeatures' set.
+enum CpuFeature : unsigned {
+    kCpuSse2 = 1u << 0,
+    kCpuSsse3 = 1u << 1,
     // AVX2 with BMI1, BMI2 and POPCNT, and an operating system that keeps the AVX registers.
-    bool avx2;
+    kCpuAvx2 = 1u << 2,
     // AVX-512 F, BW, VL and VBMI2 with BMI1, BMI2 and POPCNT, and an operating system that
     // keeps the AVX-512 registers.
-    bool avx512;
+    kCpuAvx512 = 1u << 3,
+};
+
+// A set of CpuFeature bits.
+struct CpuFeatures {
+    unsigned bits;
+
+    // Whether every feature of `wanted` (CpuFeature bits) is in the set.
+    constexpr bool has(unsigned wanted) const { return (bits & wanted) == wanted; }
 };
 
 // What cpuid and xgetbv report: leaf 1's ecx and edx, leaf 7's ebx and ecx (for a leaf the
@@ -23,23 +32,10 @@ struct CpuidReport {
     unsigned xcr0;
 };
 
-// Features as bits of a set: what a decoding path needs of the processor.
-enum CpuNeeds : unsigned {
-    kNeedsNothing = 0,
-    kNeedsSse2 = 1u << 0,
-    kNeedsSsse3 = 1u << 1,
-    kNeedsAvx2 = 1u << 2,
-    kNeedsAvx512 = 1u << 3,
-};
-
-// Whether cpu has every feature in needs (a set of CpuNeeds bits).
-bool has_features(const CpuFeatures& cpu, unsigned needs);
-
 // The features a report shows.
 CpuFeatures features_from(const CpuidReport& report);
 
-// Asks the processor (cpuid); every call asks again, so callers keep the answer. None of
-// the features on a processor other than x86.
+// Asks the processor (cpuid); every call asks again, so callers keep the answer.
 CpuFeatures detect_cpu_features();
 
 }  // namespace queldora

@@ -1,11 +1,7 @@
-// Reads the processor's feature bits with cpuid and xgetbv; other processors have none.
-#include "decode/cpu_features.h"
+// Reads the processor's feature bits with cpuid and xgetbv.
+#include "cpu/cpu_features.h"
 
-#include "text/x86.h"
-
-#if defined(QUELDORA_X86)
 #include <cpuid.h>
-#endif
 
 namespace queldora {
 namespace {
@@ -23,28 +19,24 @@ bool all(unsigned bits, unsigned wanted) { return (bits & wanted) == wanted; }
 }  // namespace
 
 CpuFeatures features_from(const CpuidReport& r) {
-    CpuFeatures features{false, false, false, false};
+    CpuFeatures features{0};
     if (!r.has_leaf1) return features;
-    features.sse2 = all(r.leaf1_edx, kSse2);
-    features.ssse3 = all(r.leaf1_ecx, kSsse3);
-    features.avx2 = all(r.leaf1_ecx, kAvx | kPopcnt | kOsxsave) && all(r.xcr0, kAvxState) &&
-                    r.has_leaf7 && all(r.leaf7_ebx, kAvx2 | kBmi1 | kBmi2);
-    features.avx512 = all(r.leaf1_ecx, kPopcnt | kOsxsave) && all(r.xcr0, kAvx512State) &&
-                      r.has_leaf7 &&
-                      all(r.leaf7_ebx, kAvx512f | kAvx512bw | kAvx512vl | kBmi1 | kBmi2) &&
-                      all(r.leaf7_ecx, kAvx512vbmi2);
+    if (all(r.leaf1_edx, kSse2)) features.bits |= kCpuSse2;
+    if (all(r.leaf1_ecx, kSsse3)) features.bits |= kCpuSsse3;
+    if (all(r.leaf1_ecx, kAvx | kPopcnt | kOsxsave) && all(r.xcr0, kAvxState) && r.has_leaf7 &&
+        all(r.leaf7_ebx, kAvx2 | kBmi1 | kBmi2)) {
+        features.bits |= kCpuAvx2;
+    }
+    if (all(r.leaf1_ecx, kPopcnt | kOsxsave) && all(r.xcr0, kAvx512State) && r.has_leaf7 &&
+        all(r.leaf7_ebx, kAvx512f | kAvx512bw | kAvx512vl | kBmi1 | kBmi2) &&
+        all(r.leaf7_ecx, kAvx512vbmi2)) {
+        features.bits |= kCpuAvx512;
+    }
     return features;
-}
-
-bool has_features(const CpuFeatures& cpu, unsigned needs) {
-    const unsigned has = (cpu.sse2 ? kNeedsSse2 : 0u) | (cpu.ssse3 ? kNeedsSsse3 : 0u) |
-                         (cpu.avx2 ? kNeedsAvx2 : 0u) | (cpu.avx512 ? kNeedsAvx512 : 0u);
-    return all(has, needs);
 }
 
 CpuFeatures detect_cpu_features() {
     CpuidReport report{false, 0, 0, false, 0, 0, 0};
-#if defined(QUELDORA_X86)
     unsigned eax = 0, ebx = 0;
     // __get_cpuid checks that the leaf exists (and, on i386, that cpuid itself does).
     report.has_leaf1 = __get_cpuid(1, &eax, &ebx, &report.leaf1_ecx, &report.leaf1_edx) != 0;
@@ -55,12 +47,11 @@ CpuFeatures detect_cpu_features() {
     unsigned edx = 0;
     report.has_leaf7 =
         __get_cpuid_count(7, 0, &eax, &report.leaf7_ebx, &report.leaf7_ecx, &edx) != 0;
-#endif
     CpuFeatures features = features_from(report);
 #if defined(QUELDORA_AVX512_EMULATION)
     // A build for tests whose AVX-512 kernel runs over an emulation of its instructions,
     // which any processor with the paths below it can run.
-    features.avx512 = features.sse2 && features.ssse3;
+    if (features.has(kCpuSse2 | kCpuSsse3)) features.bits |= kCpuAvx512;
 #endif
     return features;
 }

@@ -1,5 +1,5 @@
 // decode_percent as whole texts, over decode_percent_into.
-#include "decode/decode_text.h"
+#include "decode/decode_percent_text.h"
 
 #include <stdexcept>
 

@@ -1,5 +1,5 @@
-// Naming a decoding path and putting the decoder on it: only a path this processor has, and
-// any other text leaves the best one.
+// Naming a decoding path, choosing it and putting the decoder on it: only a path the processor
+// has, and any other text leaves the best one.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -15,9 +15,9 @@ namespace {
 using queldora::DecodePath;
 
 // Puts the decoder back on the path every other test expects: the best one.
-class DecodePathSelect : public testing::Test {
+class DecodePathUse : public testing::Test {
 protected:
-    void TearDown() override { queldora::decode_path_select(""); }
+    void TearDown() override { queldora::decode_path_use(queldora::decode_path_best()); }
 };
 
 // The paths, in the order they are chosen in, are the ones a user is told of by name (the
@@ -81,12 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"best", "best", false, {}}),
     CaseName());
 
-TEST_F(DecodePathSelect, PutsTheDecoderOnEveryPathTheProcessorHas) {
+TEST_F(DecodePathUse, PutsTheDecoderOnEveryPathTheProcessorHas) {
+    const queldora::CpuFeatures cpu = queldora::detect_cpu_features();
     for (const DecodePath path : queldora::kDecodePaths) {
         const char* const name = queldora::decode_path_name(path);
         const DecodePath expected =
             queldora::decode_path_available(path) ? path : queldora::decode_path_best();
-        EXPECT_EQ(queldora::decode_path_select(name), expected) << name;
+        const DecodePath chosen = queldora::decode_path_choose(name, cpu);
+        EXPECT_EQ(chosen, expected) << name;
+        queldora::decode_path_use(chosen);
         EXPECT_EQ(queldora::decode_path_in_use(), expected) << name;
         // The decoder still decodes, whatever the path.
         char out[16];
@@ -97,13 +100,22 @@ TEST_F(DecodePathSelect, PutsTheDecoderOnEveryPathTheProcessorHas) {
     }
 }
 
-TEST_F(DecodePathSelect, AnyOtherTextLeavesTheBestPath) {
+TEST(DecodePathChoose, AnyOtherTextLeavesTheBestPath) {
+    const queldora::CpuFeatures cpu = queldora::detect_cpu_features();
     for (const std::string_view text : {""sv, "fastest"sv, "sse"sv, "avx512 "sv, "\0avx512"sv}) {
-        queldora::decode_path_select("portable");
-        EXPECT_EQ(queldora::decode_path_select(text), queldora::decode_path_best())
+        EXPECT_EQ(queldora::decode_path_choose(text, cpu), queldora::decode_path_best())
             << testing::PrintToString(std::string(text));
-        EXPECT_EQ(queldora::decode_path_in_use(), queldora::decode_path_best());
     }
+}
+
+// A path the processor lacks is not taken, even by name: the best it has is.
+TEST(DecodePathChoose, TakesANamedPathOnlyWhereTheProcessorHasIt) {
+    const queldora::CpuFeatures sse2_only{queldora::kCpuSse2};
+    EXPECT_EQ(queldora::decode_path_choose("avx512", sse2_only), DecodePath::sse2);
+    EXPECT_EQ(queldora::decode_path_choose("ssse3", sse2_only), DecodePath::sse2);
+    EXPECT_EQ(queldora::decode_path_choose("portable", sse2_only), DecodePath::portable);
+    const queldora::CpuFeatures none{0};
+    EXPECT_EQ(queldora::decode_path_choose("sse2", none), DecodePath::portable);
 }
 
 }  // namespace
