@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <map>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "decode/decode_text.h"
@@ -127,18 +125,17 @@ int run_un20(const Options& options, const Session& session) {
 
 // un20 --dir: what each name in the folder would become, as "old → new"; renames nothing.
 int preview_folder(const Options& options, const Session& session) {
-    std::vector<qvhost::FolderName> names;
+    std::vector<qvhost::HostName> names;
     std::string error;
     if (!qvhost::folder_file_names(options.folder, &names, &error)) {
         std::fprintf(stderr, "qvhost: can't read folder %s: %s\n", options.folder.c_str(),
                      error.c_str());
         return qvhost::kFolderUnreadable;
     }
-    std::sort(
-        names.begin(), names.end(),
-        [](const qvhost::FolderName& a, const qvhost::FolderName& b) { return a.text < b.text; });
+    std::sort(names.begin(), names.end(),
+              [](const qvhost::HostName& a, const qvhost::HostName& b) { return a.text < b.text; });
     int status = qvhost::kOk;
-    for (const qvhost::FolderName& name : names) {
+    for (const qvhost::HostName& name : names) {
         std::vector<std::string> lines;
         std::string value;
         const char* outcome = "(not passed: ";
@@ -162,10 +159,9 @@ int preview_folder(const Options& options, const Session& session) {
 // tools\ and the plugin one level up).
 std::string default_plugin_path(const std::string& here) {
     std::string beside = here + QVHOST_PLUGIN_FILE;
-    std::error_code error;
-    if (std::filesystem::exists(beside, error)) return beside;
+    if (qvhost::file_exists(beside)) return beside;
     const std::string above = here + ".." + here.back() + QVHOST_PLUGIN_FILE;
-    return std::filesystem::exists(above, error) ? above : beside;
+    return qvhost::file_exists(above) ? above : beside;
 }
 
 }  // namespace

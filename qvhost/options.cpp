@@ -50,7 +50,8 @@ const char kUsage[] =
     "     met a name the ANSI code page can't hold (the preview says so)\n"
     "  2  bad usage\n"
     "  3  the plugin didn't load\n"
-    "  4  the callback module didn't load\n"
+    "  4  the callback module didn't load, or (on Windows) no name in the ANSI code page\n"
+    "     gets the plugin that module\n"
     "  5  the plugin lacks qv_help or un20\n"
     "  6  the --dir folder can't be read\n";
 
@@ -93,7 +94,7 @@ int parse_options(const std::vector<std::string>& args, const std::vector<std::s
         } else if (arg == "--raw") {
             options->raw = true;
         } else {
-            // The value after '=', or the next argument; as typed for the folder.
+            // The value after '=', or the next argument; as typed for a path or the folder.
             std::string value, value_typed;
             const std::size_t equals = arg.find('=');
             if (equals != std::string::npos) {
@@ -108,9 +109,9 @@ int parse_options(const std::vector<std::string>& args, const std::vector<std::s
                 return fail(error, "option " + arg + " needs a value");
             }
             if (arg == "--plugin") {
-                options->plugin = value;
+                options->plugin = value_typed;
             } else if (arg == "--callbacks") {
-                options->callbacks = value;
+                options->callbacks = value_typed;
             } else if (arg == "--dir") {
                 if (value_typed.empty()) return fail(error, "--dir takes a folder, not ''");
                 options->folder = value_typed;
