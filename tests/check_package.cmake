@@ -53,6 +53,13 @@ if(NOT status EQUAL 0 OR NOT lines STREQUAL "result=My Song.mp3\n")
     message(FATAL_ERROR "tools/qvhost.exe un20 My%20Song.mp3 from the unpacked zip gave "
         "'${lines}' (${status}), not 'result=My Song.mp3': ${errors}")
 endif()
+# A name the code page lacks is refused with the reason, not sent as its look-alike "a%41".
+run_unpacked_qvhost(un20 "ā%41")
+if(NOT status EQUAL 1 OR NOT lines STREQUAL ""
+        OR NOT errors MATCHES "not passed to un20: .*ANSI code page \\(1252\\) lacks")
+    message(FATAL_ERROR "tools/qvhost.exe un20 ā%41 from the unpacked zip gave '${lines}' "
+        "(${status}), not a refusal with the reason: ${errors}")
+endif()
 
 file(READ ${unpacked}/README.txt readme)
 foreach(needed "Installing" "queldora.dll" "un20" "tools\\qvhost.exe" "Troubleshooting"

@@ -95,6 +95,16 @@ if [[ $qvhost == *.exe ]]; then
 else
     check dir_named_beyond_ascii 0 "x%41 $arrow xA$nl" '' -- un20 --dir "$tmp/wide/${macron}-dir"
 fi
+# A file name is taken as typed, and on Windows handed over in the ANSI code page; one that
+# code page can't hold goes to no plugin, whose look-alike ("a%41" for "\xC4\x81%41") would
+# come back as "aA". The names after it still go. Elsewhere the name's bytes go as they are.
+if [[ $qvhost == *.exe ]]; then
+    refused="^qvhost: \\\\xC4\\\\x81%41 not passed to un20: the name, shown in UTF-8, has characters that the ANSI code page \\(1252\\) lacks\$"
+    LC_ALL=C.UTF-8 check name_beyond_ansi 1 '' "$refused" -- un20 "${macron}%41"
+    LC_ALL=C.UTF-8 check names_beyond_ansi_and_in_it 1 "result=caf\\xE9A${nl}result=bA$nl" "$refused" -- un20 "${macron}%41" $'caf\xC3\xA9%41' 'b%41'
+else
+    check name_as_bytes 0 "result=\\xC4\\x81A${nl}result=caf\\xC3\\xA9A$nl" '^$' -- un20 "${macron}%41" $'caf\xC3\xA9%41'
+fi
 # The tools as the release zip holds them, in a folder named with characters beyond ASCII
 # (and, for Windows, beyond the ANSI code page): qvhost finds and loads its modules there,
 # and hands the plugin a name by which it gets the callback module qvhost drives (from any
