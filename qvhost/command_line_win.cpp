@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "qvhost/command_line.h"
+#include "qvhost/wide_text_win.h"
 
 extern "C" {
 // msvcrt's wide counterpart of the __getmainargs that gave argv: it splits the wide command
@@ -16,31 +17,23 @@ int __cdecl __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, i
 }
 
 namespace qvhost {
-namespace {
-
-std::string utf8(const wchar_t* text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return std::string();
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), size, nullptr, nullptr);
-    bytes.resize(static_cast<std::size_t>(size) - 1);
-    return bytes;
-}
-
-}  // namespace
 
 std::vector<std::string> typed_arguments(int argc, char** argv) {
     int count = 0;
     wchar_t** wide = nullptr;
     wchar_t** environment = nullptr;
     StartupInfo info{0};
+    std::vector<std::string> typed;
     // No wildcards expanded, as the C runtime gave argv (mingw's _dowildcard is 0).
     if (__wgetmainargs(&count, &wide, &environment, 0, &info) < 0 || count != argc ||
         wide == nullptr) {
-        return std::vector<std::string>(argv, argv + argc);
+        // The best left: argv's ANSI texts, with their look-alikes, in UTF-8.
+        for (int i = 0; i < argc; ++i) {
+            typed.push_back(from_wide(CP_UTF8, to_wide(CP_ACP, argv[i])));
+        }
+        return typed;
     }
-    std::vector<std::string> typed;
-    for (int i = 0; i < count; ++i) typed.push_back(utf8(wide[i]));
+    for (int i = 0; i < count; ++i) typed.push_back(from_wide(CP_UTF8, wide[i]));
     return typed;
 }
 

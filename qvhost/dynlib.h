@@ -1,4 +1,5 @@
 // Loading libraries for the stand-in host and the tests, one implementation file per platform.
+// Paths are in UTF-8 on Windows (as typed, as program_dir gives them), bytes elsewhere.
 #pragma once
 
 #include <string>
@@ -13,6 +14,15 @@ void* dynlib_symbol(void* library, const char* name);
 
 // Drops the reference dynlib_open took.
 void dynlib_close(void* library);
+
+// A file name by which a plugin, loading it the way QV's rules for plugins have it
+// (LoadLibraryA on Windows, dlopen elsewhere), gets library, which is loaded from path.
+// Returns it in *name, or false with the reason in *error when there is none.
+bool dynlib_plugin_name(void* library, const std::string& path, std::string* name,
+                        std::string* error);
+
+// Whether there is a file at path.
+bool file_exists(const std::string& path);
 
 // The folder of the running program, ending in its path separator.
 std::string program_dir();

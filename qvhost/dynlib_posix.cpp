@@ -1,5 +1,6 @@
 // POSIX library loading for the stand-in host and the tests.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -20,6 +21,17 @@ void* dynlib_open(const std::string& path, std::string* error) {
 void* dynlib_symbol(void* library, const char* name) { return dlsym(library, name); }
 
 void dynlib_close(void* library) { dlclose(library); }
+
+// Its path's bytes name exactly this file.
+bool dynlib_plugin_name(void*, const std::string& path, std::string* name, std::string*) {
+    *name = path;
+    return true;
+}
+
+bool file_exists(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0;
+}
 
 std::string program_dir() {
     std::string path(4096, '\0');

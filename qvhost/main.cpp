@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <map>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "decode/decode_percent_text.h"
 #include "qvhost/command_line.h"
 #include "qvhost/dynlib.h"
 #include "qvhost/folder_names.h"
+#include "qvhost/host_names.h"
 #include "qvhost/options.h"
 #include "qvhost/stand_in_host.h"
 #include "qvhost/visible_text.h"
@@ -104,21 +103,32 @@ void print_lines(const std::vector<std::string>& lines, bool raw) {
     std::fflush(stdout);
 }
 
-// un20 on each FILE_NAME (or once, with no file name), printing the lines as they come.
+// un20 with name (if any) as the host's file name, printing the lines as they come and, when
+// no result line came, why. Returns kOk or kNoResult.
+int un20_once(const Session& session, const std::string* name, bool raw) {
+    std::vector<std::string> lines;
+    std::string value;
+    const bool ok = session.un20_for(name, &lines, &value);
+    print_lines(lines, raw);
+    if (ok) return qvhost::kOk;
+    std::fprintf(stderr, "qvhost: un20 sent no result line%s%s: %s\n",
+                 name != nullptr ? " for " : "",
+                 name != nullptr ? qvhost::visible_text(*name).c_str() : "", value.c_str());
+    return qvhost::kNoResult;
+}
+
+// un20 on each FILE_NAME (or once, with no file name). A name the host can't hand over as
+// it is goes to no call: the reason is shown instead, and the status is kNoResult.
 int run_un20(const Options& options, const Session& session) {
-    std::vector<const std::string*> names;
-    for (const std::string& name : options.file_names) names.push_back(&name);
-    if (names.empty()) names.push_back(nullptr);
+    if (options.file_names.empty()) return un20_once(session, nullptr, options.raw);
     int status = qvhost::kOk;
-    for (const std::string* name : names) {
-        std::vector<std::string> lines;
-        std::string value;
-        const bool ok = session.un20_for(name, &lines, &value);
-        print_lines(lines, options.raw);
-        if (!ok) {
-            std::fprintf(stderr, "qvhost: un20 sent no result line%s%s: %s\n",
-                         name != nullptr ? " for " : "",
-                         name != nullptr ? qvhost::visible_text(*name).c_str() : "", value.c_str());
+    for (const std::string& typed : options.file_names) {
+        const qvhost::HostName name = qvhost::host_name(typed);
+        if (!name.unfit.empty()) {
+            std::fprintf(stderr, "qvhost: %s not passed to un20: %s\n",
+                         qvhost::visible_text(name.text).c_str(), name.unfit.c_str());
+            status = qvhost::kNoResult;
+        } else if (un20_once(session, &name.text, options.raw) != qvhost::kOk) {
             status = qvhost::kNoResult;
         }
     }
@@ -127,18 +137,17 @@ int run_un20(const Options& options, const Session& session) {
 
 // un20 --dir: what each name in the folder would become, as "old → new"; renames nothing.
 int preview_folder(const Options& options, const Session& session) {
-    std::vector<qvhost::FolderName> names;
+    std::vector<qvhost::HostName> names;
     std::string error;
     if (!qvhost::folder_file_names(options.folder, &names, &error)) {
         std::fprintf(stderr, "qvhost: can't read folder %s: %s\n", options.folder.c_str(),
                      error.c_str());
         return qvhost::kFolderUnreadable;
     }
-    std::sort(
-        names.begin(), names.end(),
-        [](const qvhost::FolderName& a, const qvhost::FolderName& b) { return a.text < b.text; });
+    std::sort(names.begin(), names.end(),
+              [](const qvhost::HostName& a, const qvhost::HostName& b) { return a.text < b.text; });
     int status = qvhost::kOk;
-    for (const qvhost::FolderName& name : names) {
+    for (const qvhost::HostName& name : names) {
         std::vector<std::string> lines;
         std::string value;
         const char* outcome = "(not passed: ";
@@ -162,10 +171,9 @@ int preview_folder(const Options& options, const Session& session) {
 // tools\ and the plugin one level up).
 std::string default_plugin_path(const std::string& here) {
     std::string beside = here + QVHOST_PLUGIN_FILE;
-    std::error_code error;
-    if (std::filesystem::exists(beside, error)) return beside;
+    if (qvhost::file_exists(beside)) return beside;
     const std::string above = here + ".." + here.back() + QVHOST_PLUGIN_FILE;
-    return std::filesystem::exists(above, error) ? above : beside;
+    return qvhost::file_exists(above) ? above : beside;
 }
 
 }  // namespace

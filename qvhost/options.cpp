@@ -11,9 +11,10 @@ const char kUsage[] =
     "       qvhost [OPTION...] un20 --dir FOLDER\n"
     "\n"
     "Loads a QV plugin as the QV host would and calls its qv_help, or its un20 once for\n"
-    "each FILE_NAME (given to the plugin as the host's \"*XVR FILE NAME\" item), and prints\n"
-    "each line the plugin passes back. CR, LF, tab, backslash and bytes outside printable\n"
-    "ASCII are shown as \\r, \\n, \\t, \\\\ and \\xHH.\n"
+    "each FILE_NAME (given to the plugin as the host's \"*XVR FILE NAME\" item; on Windows\n"
+    "in the ANSI code page, as QV passes it, and a name that code page can't hold is not\n"
+    "passed), and prints each line the plugin passes back. CR, LF, tab, backslash and bytes\n"
+    "outside printable ASCII are shown as \\r, \\n, \\t, \\\\ and \\xHH.\n"
     "\n"
     "options:\n"
     "  --dir FOLDER       un20 on the name of each file in FOLDER, sorted, shown as\n"
@@ -46,11 +47,13 @@ const char kUsage[] =
     "\n"
     "exit status:\n"
     "  0  done\n"
-    "  1  an un20 call sent no result line (the reason is on standard error), or --dir\n"
-    "     met a name the ANSI code page can't hold (the preview says so)\n"
+    "  1  an un20 call sent no result line (the reason is on standard error), or a\n"
+    "     FILE_NAME or a name in the --dir folder is one the ANSI code page can't hold\n"
+    "     (standard error or the preview says so)\n"
     "  2  bad usage\n"
     "  3  the plugin didn't load\n"
-    "  4  the callback module didn't load\n"
+    "  4  the callback module didn't load, or (on Windows) no name in the ANSI code page\n"
+    "     gets the plugin that module\n"
     "  5  the plugin lacks qv_help or un20\n"
     "  6  the --dir folder can't be read\n";
 
@@ -81,7 +84,7 @@ int parse_options(const std::vector<std::string>& args, const std::vector<std::s
     for (std::size_t i = 1; i < count; ++i) {
         std::string arg = args[i];
         if (options_ended || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            words.push_back(arg);
+            words.push_back(as_typed[i]);
             continue;
         }
         if (arg == "--") {
@@ -93,7 +96,7 @@ int parse_options(const std::vector<std::string>& args, const std::vector<std::s
         } else if (arg == "--raw") {
             options->raw = true;
         } else {
-            // The value after '=', or the next argument; as typed for the folder.
+            // The value after '=', or the next argument; as typed for a path or the folder.
             std::string value, value_typed;
             const std::size_t equals = arg.find('=');
             if (equals != std::string::npos) {
@@ -108,9 +111,9 @@ int parse_options(const std::vector<std::string>& args, const std::vector<std::s
                 return fail(error, "option " + arg + " needs a value");
             }
             if (arg == "--plugin") {
-                options->plugin = value;
+                options->plugin = value_typed;
             } else if (arg == "--callbacks") {
-                options->callbacks = value;
+                options->callbacks = value_typed;
             } else if (arg == "--dir") {
                 if (value_typed.empty()) return fail(error, "--dir takes a folder, not ''");
                 options->folder = value_typed;

@@ -18,6 +18,8 @@ enum ExitCode {
     kFolderUnreadable = 6,
 };
 
+// The paths, the folder and the file names are as typed (in UTF-8 on Windows); the other
+// texts as argv has them.
 struct Options {
     std::string plugin;
     std::string callbacks;
@@ -26,7 +28,7 @@ struct Options {
     bool trace = false;
     bool raw = false;
     bool show_help = false;
-    std::string folder;  // un20 --dir: preview the names in this folder, as typed
+    std::string folder;  // un20 --dir: preview the names in this folder
     std::string command;
     std::vector<std::string> file_names;
 };
@@ -34,8 +36,8 @@ struct Options {
 extern const char kUsage[];
 
 // Parses the arguments into *options: args as the host gets texts (argv), typed the same as
-// the user typed them (typed_arguments), from which the folder is taken. Returns kOk, or
-// kBadUsage with the reason in *error.
+// the user typed them (typed_arguments), from which the paths, the folder and the file names
+// are taken. Returns kOk, or kBadUsage with the reason in *error.
 int parse_options(const std::vector<std::string>& args, const std::vector<std::string>& typed,
                   Options* options, std::string* error);
 

@@ -22,7 +22,10 @@ OpenStatus CallbackModule::open(const std::string& path, std::string* error) {
     close();
     library_ = dynlib_open(path, error);
     if (library_ == nullptr) return OpenStatus::not_loaded;
-    path_ = path;
+    if (!dynlib_plugin_name(library_, path, &path_, error)) {
+        close();
+        return OpenStatus::not_loaded;
+    }
     std::string missing;
     find("qvcb_reset", &reset_, &missing);
     find("qvcb_set_version", &set_version_, &missing);

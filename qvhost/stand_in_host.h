@@ -22,11 +22,12 @@ public:
     CallbackModule& operator=(const CallbackModule&) = delete;
     ~CallbackModule() { close(); }
 
-    // Loads the module at path and finds its control exports; *error says what failed.
+    // Loads the module at path, finds the name to hand the plugin for it and its control
+    // exports; *error says what failed (not_loaded too when it has no such name).
     OpenStatus open(const std::string& path, std::string* error);
     void close();
 
-    // The file name to hand the plugin.
+    // The file name to hand the plugin: one by which it gets this module (dynlib_plugin_name).
     const std::string& path() const { return path_; }
 
     void reset() const { reset_(); }

@@ -16,8 +16,10 @@ if(NOT entries STREQUAL expected)
     message(FATAL_ERROR "${ZIP_NAME} holds '${entries}', not '${expected}'")
 endif()
 
-set(unpacked ${BUILD_DIR}/package-check)
-file(REMOVE_RECURSE ${unpacked})
+# Unpacked into a folder whose name has characters that the ANSI code page (1252 under Wine
+# in the C.UTF-8 locale, in which Wine reads the Unix names as UTF-8) lacks: "āΩ-zip".
+set(unpacked "${BUILD_DIR}/package-check/āΩ-zip")
+file(REMOVE_RECURSE ${BUILD_DIR}/package-check)
 file(MAKE_DIRECTORY ${unpacked})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${unpacked} RESULT_VARIABLE status)
 foreach(file queldora.dll qvhost.exe qvcallbacks.dll)
@@ -32,12 +34,31 @@ foreach(file queldora.dll qvhost.exe qvcallbacks.dll)
     endif()
 endforeach()
 
-# The stand-in host works as unpacked: it finds the plugin one folder up.
-execute_process(COMMAND ${EMULATOR} ${unpacked}/tools/qvhost.exe help
-    WORKING_DIRECTORY ${unpacked}/tools RESULT_VARIABLE status OUTPUT_VARIABLE help_lines
-    ERROR_VARIABLE help_errors)
-if(NOT status EQUAL 0 OR NOT help_lines MATCHES "qv_function=un20")
-    message(FATAL_ERROR "tools/qvhost.exe help from the unpacked zip failed (${status}): ${help_errors}")
+# The stand-in host works as unpacked, there: it finds the plugin one folder up and its
+# callback module beside it, and the plugin gets that module by the name qvhost hands it.
+function(run_unpacked_qvhost)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 ${EMULATOR}
+        ${unpacked}/tools/qvhost.exe ${ARGN} WORKING_DIRECTORY ${unpacked}/tools
+        RESULT_VARIABLE status OUTPUT_VARIABLE lines ERROR_VARIABLE errors)
+    set(status "${status}" PARENT_SCOPE)
+    set(lines "${lines}" PARENT_SCOPE)
+    set(errors "${errors}" PARENT_SCOPE)
+endfunction()
+run_unpacked_qvhost(help)
+if(NOT status EQUAL 0 OR NOT lines MATCHES "qv_function=un20")
+    message(FATAL_ERROR "tools/qvhost.exe help from the unpacked zip failed (${status}): ${errors}")
+endif()
+run_unpacked_qvhost(un20 "My%20Song.mp3")
+if(NOT status EQUAL 0 OR NOT lines STREQUAL "result=My Song.mp3\n")
+    message(FATAL_ERROR "tools/qvhost.exe un20 My%20Song.mp3 from the unpacked zip gave "
+        "'${lines}' (${status}), not 'result=My Song.mp3': ${errors}")
+endif()
+# A name the code page lacks is refused with the reason, not sent as its look-alike "a%41".
+run_unpacked_qvhost(un20 "ā%41")
+if(NOT status EQUAL 1 OR NOT lines STREQUAL ""
+        OR NOT errors MATCHES "not passed to un20: .*ANSI code page \\(1252\\) lacks")
+    message(FATAL_ERROR "tools/qvhost.exe un20 ā%41 from the unpacked zip gave '${lines}' "
+        "(${status}), not a refusal with the reason: ${errors}")
 endif()
 
 file(READ ${unpacked}/README.txt readme)

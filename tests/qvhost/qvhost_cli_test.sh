@@ -7,6 +7,7 @@ shift
 runner=("$@")
 failures=0 passed=0
 dir=$(dirname "$qvhost")
+for callbacks_file in "$dir"/qvcallbacks.dll "$dir"/qvcallbacks.so; do [ -e "$callbacks_file" ] && break; done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -94,12 +95,42 @@ if [[ $qvhost == *.exe ]]; then
 else
     check dir_named_beyond_ascii 0 "x%41 $arrow xA$nl" '' -- un20 --dir "$tmp/wide/${macron}-dir"
 fi
+# A file name is taken as typed, and on Windows handed over in the ANSI code page; one that
+# code page can't hold goes to no plugin, whose look-alike ("a%41" for "\xC4\x81%41") would
+# come back as "aA". The names after it still go. Elsewhere the name's bytes go as they are.
+if [[ $qvhost == *.exe ]]; then
+    refused="^qvhost: \\\\xC4\\\\x81%41 not passed to un20: the name, shown in UTF-8, has characters that the ANSI code page \\(1252\\) lacks\$"
+    LC_ALL=C.UTF-8 check name_beyond_ansi 1 '' "$refused" -- un20 "${macron}%41"
+    LC_ALL=C.UTF-8 check names_beyond_ansi_and_in_it 1 "result=caf\\xE9A${nl}result=bA$nl" "$refused" -- un20 "${macron}%41" $'caf\xC3\xA9%41' 'b%41'
+else
+    check name_as_bytes 0 "result=\\xC4\\x81A${nl}result=caf\\xC3\\xA9A$nl" '^$' -- un20 "${macron}%41" $'caf\xC3\xA9%41'
+fi
+# The tools as the release zip holds them, in a folder named with characters beyond ASCII
+# (and, for Windows, beyond the ANSI code page): qvhost finds and loads its modules there,
+# and hands the plugin a name by which it gets the callback module qvhost drives (from any
+# other copy, or from none, no result line would come).
+zip_dir="$tmp/${macron}"$'\xCE\xA9'"-zip"
+mkdir -p "$zip_dir/tools"
+for file in "$dir"/queldora.dll "$dir"/libqueldora.so; do [ -e "$file" ] && cp "$file" "$zip_dir/"; done
+for file in "$qvhost" "$dir"/qvcallbacks.dll "$dir"/qvcallbacks.so; do [ -e "$file" ] && cp "$file" "$zip_dir/tools/"; done
+qvhost_in_zip="$zip_dir/tools/$(basename "$qvhost")"
+LC_ALL=C.UTF-8 qvhost=$qvhost_in_zip check tools_in_folder_beyond_ansi 0 "result=My Song.mp3$nl" '^$' -- un20 'My%20Song.mp3'
+if [[ $qvhost == *.exe ]]; then
+    zip_arg="Z:${zip_dir//\//\\}"
+    LC_ALL=C.UTF-8 check plugin_path_beyond_ansi 0 "result=xA$nl" '^$' -- --plugin "$zip_arg\\queldora.dll" un20 'x%41'
+    # A callback module that no ANSI name gets: its own name is beyond the code page too, or
+    # is the name of a module loaded before it (qvhost.exe, the program itself).
+    cp "$callbacks_file" "$zip_dir/${macron}.dll"
+    mkdir -p "$zip_dir/other"
+    cp "$callbacks_file" "$zip_dir/other/qvhost.exe"
+    LC_ALL=C.UTF-8 check callbacks_named_beyond_ansi 4 '' "callback module .*-zip\\\\${macron}\\.dll didn't load: the plugin loads it by a name in the ANSI code page \\(1252\\), which lacks characters of its path and of its name ${macron}\\.dll\$" -- --callbacks "$zip_arg\\${macron}.dll" un20 x
+    LC_ALL=C.UTF-8 check callbacks_named_as_another_module 4 '' "which lacks characters of its path, and its name qvhost\\.exe gets another module\$" -- --callbacks "$zip_arg\\other\\qvhost.exe" un20 x
+fi
 check dir_unreadable 6 '' "can't read folder" -- un20 --dir "$dir_arg/none"
 check dir_empty 2 '' "--dir takes a folder, not ''" -- un20 --dir ''
 check dir_empty_with_equals 2 '' "--dir takes a folder, not ''" -- un20 --dir=
 check dir_and_names 2 '' 'not both' -- un20 --dir "$dir_arg" x
-for callbacks in "$dir"/qvcallbacks.dll "$dir"/qvcallbacks.so; do [ -e "$callbacks" ] && break; done
-check entry_point_missing 5 '' 'lacks an entry point' -- --plugin "$callbacks" help
+check entry_point_missing 5 '' 'lacks an entry point' -- --plugin "$callbacks_file" help
 check options_after_command 0 "result=a_b$nl" '' -- un20 --space _ 'a%20b'
 check dash_dash_ends_options 0 "result=--a b$nl" '' -- un20 -- '--a%20b'
 
