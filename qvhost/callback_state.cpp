@@ -17,6 +17,7 @@ constexpr int kSpinsBeforeYield = 64;
 }  // namespace
 
 void CallbackState::lock() {
+    watch_for_exit();
     for (int spins = 0; locked_.exchange(true, std::memory_order_acquire); ++spins) {
         if (spins >= kSpinsBeforeYield) let_others_run();
     }

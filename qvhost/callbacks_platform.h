@@ -13,7 +13,12 @@ std::uintptr_t this_thread_key();
 // Lets another ready thread run on this processor, if there is one.
 void let_others_run();
 
-// Run as the module is unloaded: frees what it holds (callback_state.cpp).
+// Run before the state's lock is taken, and so before the state holds any memory: readies what
+// tells the module's unloading from its process's end, at which it frees nothing.
+void watch_for_exit();
+
+// Run as the module is unloaded, and not as its process ends: frees what it holds
+// (callback_state.cpp).
 void callbacks_unloading();
 
 }  // namespace qvhost

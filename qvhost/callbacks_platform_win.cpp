@@ -11,9 +11,16 @@ std::uintptr_t this_thread_key() { return GetCurrentThreadId(); }
 
 void let_others_run() { SwitchToThread(); }
 
+// DllMain says whether the process is ending.
+void watch_for_exit() {}
+
 }  // namespace qvhost
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_DETACH) qvhost::callbacks_unloading();
+// Unloaded by FreeLibrary (reserved null), the module gives back its memory. As its process
+// ends (reserved not null), Windows has already ended every other thread, wherever it was: one
+// may have held the state's lock, which nothing would let go, so the module takes no lock and
+// frees nothing, leaving its memory to go with the process, as a DLL must then.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) qvhost::callbacks_unloading();
     return TRUE;
 }
