@@ -3,10 +3,8 @@
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
-export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-queldora}"
-export WINEARCH="${WINEARCH:-win32}"
+# shellcheck source=wine-env
+source "$ROOT/scripts/lib/wine-env"
 
 say() { printf '==> %s\n' "$*" >&2; }
 
