@@ -1,4 +1,4 @@
-// Names as the host hands them to a plugin on POSIX systems: the bytes themselves.
+// Texts as the host hands them to a plugin on POSIX systems: the bytes themselves.
 #include "qvhost/host_names.h"
 
 namespace qvhost {

@@ -1,4 +1,4 @@
-// Names as the host hands them to a plugin on Windows: in the ANSI code page, as QV does.
+// Texts as the host hands them to a plugin on Windows: in the ANSI code page, as QV does.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -7,14 +7,14 @@
 
 namespace qvhost {
 
-// A character the code page lacks turns into '?' or into a look-alike, so a name fits only
-// when its ANSI bytes read back as the name.
+// A character the code page lacks turns into '?' or into a look-alike, so a text fits only
+// when its ANSI bytes read back as the text.
 HostName host_name(const std::string& name) {
     const std::wstring wide = to_wide(CP_UTF8, name);
     const std::string ansi = from_wide(CP_ACP, wide);
     if (to_wide(CP_ACP, ansi) == wide) return HostName{ansi, std::string()};
-    return HostName{name, "the name, shown in UTF-8, has characters that the ANSI code page (" +
-                              std::to_string(GetACP()) + ") lacks"};
+    return HostName{
+        name, "has characters that the ANSI code page (" + std::to_string(GetACP()) + ") lacks"};
 }
 
 }  // namespace qvhost

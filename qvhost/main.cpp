@@ -98,6 +98,11 @@ private:
     const qvhost::CallbackModule& host_;
 };
 
+// Why name, one a host can't hand over as it is, goes to no call.
+std::string why_not_passed(const qvhost::HostName& name) {
+    return "the name, shown in UTF-8, " + name.unfit;
+}
+
 void print_lines(const std::vector<std::string>& lines, bool raw) {
     for (const std::string& line : lines) std::printf("%s\n", shown(line, raw).c_str());
     std::fflush(stdout);
@@ -126,7 +131,7 @@ int run_un20(const Options& options, const Session& session) {
         const qvhost::HostName name = qvhost::host_name(typed);
         if (!name.unfit.empty()) {
             std::fprintf(stderr, "qvhost: %s not passed to un20: %s\n",
-                         qvhost::visible_text(name.text).c_str(), name.unfit.c_str());
+                         qvhost::visible_text(name.text).c_str(), why_not_passed(name).c_str());
             status = qvhost::kNoResult;
         } else if (un20_once(session, &name.text, options.raw) != qvhost::kOk) {
             status = qvhost::kNoResult;
@@ -152,7 +157,7 @@ int preview_folder(const Options& options, const Session& session) {
         std::string value;
         const char* outcome = "(not passed: ";
         if (!name.unfit.empty()) {
-            value = name.unfit;
+            value = why_not_passed(name);
         } else if (session.un20_for(&name.text, &lines, &value)) {
             outcome = "";
         } else {
@@ -182,9 +187,8 @@ int main(int argc, char** argv) {
     qvhost::prepare_output();
     Options options;
     std::string error;
-    if (qvhost::parse_options(std::vector<std::string>(argv, argv + argc),
-                              qvhost::typed_arguments(argc, argv), &options,
-                              &error) != qvhost::kOk) {
+    if (qvhost::parse_options(qvhost::typed_arguments(argc, argv), &options, &error) !=
+        qvhost::kOk) {
         std::fprintf(stderr, "qvhost: %s (see qvhost --help)\n", error.c_str());
         return qvhost::kBadUsage;
     }

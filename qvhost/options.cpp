@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 
+#include "qvhost/host_names.h"
+#include "qvhost/visible_text.h"
+
 namespace qvhost {
 
 const char kUsage[] =
@@ -11,10 +14,12 @@ const char kUsage[] =
     "       qvhost [OPTION...] un20 --dir FOLDER\n"
     "\n"
     "Loads a QV plugin as the QV host would and calls its qv_help, or its un20 once for\n"
-    "each FILE_NAME (given to the plugin as the host's \"*XVR FILE NAME\" item; on Windows\n"
-    "in the ANSI code page, as QV passes it, and a name that code page can't hold is not\n"
-    "passed), and prints each line the plugin passes back. CR, LF, tab, backslash and bytes\n"
-    "outside printable ASCII are shown as \\r, \\n, \\t, \\\\ and \\xHH.\n"
+    "each FILE_NAME (given to the plugin as the host's \"*XVR FILE NAME\" item), and prints\n"
+    "each line the plugin passes back. On Windows each text for the plugin (a FILE_NAME, the\n"
+    "texts of --space, --input and --item) goes in the ANSI code page, as QV passes it: a\n"
+    "name that code page can't hold is not passed, and such an option's text is bad usage\n"
+    "(nothing is called). CR, LF, tab, backslash and bytes outside printable ASCII are shown\n"
+    "as \\r, \\n, \\t, \\\\ and \\xHH.\n"
     "\n"
     "options:\n"
     "  --dir FOLDER       un20 on the name of each file in FOLDER, sorted, shown as\n"
@@ -50,7 +55,7 @@ const char kUsage[] =
     "  1  an un20 call sent no result line (the reason is on standard error), or a\n"
     "     FILE_NAME or a name in the --dir folder is one the ANSI code page can't hold\n"
     "     (standard error or the preview says so)\n"
-    "  2  bad usage\n"
+    "  2  bad usage, or a --space, --input or --item text the ANSI code page can't hold\n"
     "  3  the plugin didn't load\n"
     "  4  the callback module didn't load, or (on Windows) no name in the ANSI code page\n"
     "     gets the plugin that module\n"
@@ -73,18 +78,31 @@ int fail(std::string* error, const std::string& why) {
     return kBadUsage;
 }
 
+// *text: typed, given (whole or in part) as the value of option, in the form the plugin gets
+// it (host_name). Returns false, with the reason in *error, when the host can't hand it over
+// as typed.
+bool host_text(const std::string& option, const std::string& value, const std::string& typed,
+               std::string* text, std::string* error) {
+    const HostName host = host_name(typed);
+    if (!host.unfit.empty()) {
+        fail(error, option + " " + visible_text(value) +
+                        " can't go to the plugin: the text, shown in UTF-8, " + host.unfit);
+        return false;
+    }
+    *text = host.text;
+    return true;
+}
+
 }  // namespace
 
-int parse_options(const std::vector<std::string>& args, const std::vector<std::string>& typed,
-                  Options* options, std::string* error) {
-    const std::vector<std::string>& as_typed = typed.size() == args.size() ? typed : args;
+int parse_options(const std::vector<std::string>& args, Options* options, std::string* error) {
     std::vector<std::string> words;
     bool options_ended = false;
     const std::size_t count = args.size();
     for (std::size_t i = 1; i < count; ++i) {
         std::string arg = args[i];
         if (options_ended || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            words.push_back(as_typed[i]);
+            words.push_back(arg);
             continue;
         }
         if (arg == "--") {
@@ -96,41 +114,43 @@ int parse_options(const std::vector<std::string>& args, const std::vector<std::s
         } else if (arg == "--raw") {
             options->raw = true;
         } else {
-            // The value after '=', or the next argument; as typed for a path or the folder.
-            std::string value, value_typed;
+            // The value after '=', or the next argument.
+            std::string value;
             const std::size_t equals = arg.find('=');
             if (equals != std::string::npos) {
                 value = arg.substr(equals + 1);
-                value_typed = as_typed[i].substr(as_typed[i].find('=') + 1);
                 arg.resize(equals);
             } else if (i + 1 < count) {
                 ++i;
                 value = args[i];
-                value_typed = as_typed[i];
             } else {
                 return fail(error, "option " + arg + " needs a value");
             }
             if (arg == "--plugin") {
-                options->plugin = value_typed;
+                options->plugin = value;
             } else if (arg == "--callbacks") {
-                options->callbacks = value_typed;
+                options->callbacks = value;
             } else if (arg == "--dir") {
-                if (value_typed.empty()) return fail(error, "--dir takes a folder, not ''");
-                options->folder = value_typed;
+                if (value.empty()) return fail(error, "--dir takes a folder, not ''");
+                options->folder = value;
             } else if (arg == "--version") {
                 if (!parse_version(value, &options->version)) {
                     return fail(error, "--version takes a whole number, not '" + value + "'");
                 }
-            } else if (arg == "--input") {
-                options->items["*KEY INPUT"] = value;
-            } else if (arg == "--space") {
-                options->items["*KEY SPACE"] = value;
+            } else if (arg == "--input" || arg == "--space") {
+                std::string& text = options->items[arg == "--input" ? "*KEY INPUT" : "*KEY SPACE"];
+                if (!host_text(arg, value, value, &text, error)) return kBadUsage;
             } else if (arg == "--item") {
                 const std::size_t split = value.find('=');
                 if (split == std::string::npos || split == 0) {
                     return fail(error, "--item takes KEY=VALUE, not '" + value + "'");
                 }
-                options->items[value.substr(0, split)] = value.substr(split + 1);
+                std::string key, text;
+                if (!host_text(arg, value, value.substr(0, split), &key, error) ||
+                    !host_text(arg, value, value.substr(split + 1), &text, error)) {
+                    return kBadUsage;
+                }
+                options->items[key] = text;
             } else {
                 return fail(error, "unknown option " + arg);
             }

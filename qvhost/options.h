@@ -18,8 +18,8 @@ enum ExitCode {
     kFolderUnreadable = 6,
 };
 
-// The paths, the folder and the file names are as typed (in UTF-8 on Windows); the other
-// texts as argv has them.
+// The paths, the folder and the file names are as typed (in UTF-8 on Windows); the host
+// items' keys and texts as the plugin gets them (host_name: on Windows in the ANSI code page).
 struct Options {
     std::string plugin;
     std::string callbacks;
@@ -35,10 +35,10 @@ struct Options {
 
 extern const char kUsage[];
 
-// Parses the arguments into *options: args as the host gets texts (argv), typed the same as
-// the user typed them (typed_arguments), from which the paths, the folder and the file names
-// are taken. Returns kOk, or kBadUsage with the reason in *error.
-int parse_options(const std::vector<std::string>& args, const std::vector<std::string>& typed,
-                  Options* options, std::string* error);
+// Parses the arguments, as the user typed them (typed_arguments, argv[0] first), into
+// *options. Returns kOk, or kBadUsage with the reason in *error: also for a text given for a
+// host item (--input, --space, --item) that the plugin can't get as typed (host_name), as no
+// call could then run as asked.
+int parse_options(const std::vector<std::string>& args, Options* options, std::string* error);
 
 }  // namespace qvhost

@@ -13,6 +13,8 @@ trap 'rm -rf "$tmp"' EXIT
 
 # check NAME EXPECTED_STATUS EXPECTED_STDOUT STDERR_PATTERN -- ARGS...
 # EXPECTED_STDOUT is exact, or after "prefix:" only the start of standard output.
+# STDERR_PATTERN is an extended regular expression for a line of standard error, or after
+# "exact:" the whole of it (without its last line end).
 check() {
     local name=$1 want_status=$2 want_out=$3 err_pattern=$4
     shift 5
@@ -21,13 +23,18 @@ check() {
     local out err
     out=$(cat "$tmp/out"; echo x) && out=${out%x}
     err=$(cat "$tmp/err")
-    local same
+    local same same_err
     if [[ $want_out == prefix:* ]]; then
         [[ ${out:0:${#want_out}-7} == "${want_out#prefix:}" ]] && same=1
     else
         [[ $out == "$want_out" ]] && same=1
     fi
-    if [[ $status != "$want_status" || -z ${same:-} ]] || ! grep -qE -- "$err_pattern" <<<"$err$(echo)"; then
+    if [[ $err_pattern == exact:* ]]; then
+        [[ $err == "${err_pattern#exact:}" ]] && same_err=1
+    else
+        grep -qE -- "$err_pattern" <<<"$err$(echo)" && same_err=1
+    fi
+    if [[ $status != "$want_status" || -z ${same:-} || -z ${same_err:-} ]]; then
         echo "FAIL: $name: status $status (want $want_status)"
         echo "  stdout: $(printf '%q' "$out")"
         echo "  want:   $(printf '%q' "$want_out")"
@@ -105,6 +112,36 @@ if [[ $qvhost == *.exe ]]; then
 else
     check name_as_bytes 0 "result=\\xC4\\x81A${nl}result=caf\\xC3\\xA9A$nl" '^$' -- un20 "${macron}%41" $'caf\xC3\xA9%41'
 fi
+# Every other text typed for the plugin goes as a file name does: each row is one such
+# text, run as ARGS, with the result line's value it gives.
+# host_text NAME SHOWN WINDOWS NATIVE -- ARGS...
+# Windows (code page 1252): WINDOWS is the value, from the text in that code page; or, for
+# a text it can't hold, "refused": qvhost says why, naming the option and its text as
+# SHOWN, exits with status 2 and calls nothing (--trace would show the calls). Natively
+# the text goes as its bytes and the value is NATIVE.
+host_text() {
+    local name=$1 shown=$2 windows=$3 native=$4
+    shift 5
+    if [[ $qvhost != *.exe ]]; then
+        check "$name" 0 "result=$native$nl" '^$' -- "$@"
+    elif [[ $windows == refused ]]; then
+        LC_ALL=C.UTF-8 check "$name" 2 '' "exact:qvhost: $shown can't go to the plugin: the text, shown in UTF-8, has characters that the ANSI code page (1252) lacks (see qvhost --help)" -- --trace "$@"
+    else
+        LC_ALL=C.UTF-8 check "$name" 0 "result=$windows$nl" '^$' -- "$@"
+    fi
+}
+eacute=$'\xC3\xA9'
+host_text space_beyond_ansi '--space \xC4\x81' refused 'x\xC4\x81y' -- --space "$macron" un20 'x%20y'
+host_text space_with_equals_beyond_ansi '--space _\xC4\x81' refused 'x_\xC4\x81y' -- --space="_$macron" un20 'x%20y'
+host_text input_beyond_ansi '--input caf\xC3\xA9\xC4\x81%41' refused 'caf\xC3\xA9\xC4\x81A' -- --input "caf$eacute$macron%41" un20
+host_text input_item_beyond_ansi '--input *\xC4\x81' refused 'xA' -- --input "*$macron" --item "*$macron=x%41" un20
+host_text item_value_beyond_ansi '--item *T=\xC4\x81%41' refused '\xC4\x81A' -- --input '*T' --item "*T=$macron%41" un20
+host_text item_key_beyond_ansi '--item *\xC4\x81=x' refused 'yA' -- --input '*T' --item '*T=y%41' --item "*$macron=x" un20
+host_text space_in_ansi '' 'x\xE9y' 'x\xC3\xA9y' -- --space "$eacute" un20 'x%20y'
+host_text input_in_ansi '' 'caf\xE9A' 'caf\xC3\xA9A' -- --input "caf$eacute%41" un20
+host_text item_value_in_ansi '' 'caf\xE9A' 'caf\xC3\xA9A' -- --input '*T' --item "*T=caf$eacute%41" un20
+host_text item_key_in_ansi '' 'xA' 'xA' -- --input "*caf$eacute" --item "*caf$eacute=x%41" un20
+host_text texts_in_ansi '' 'caf\xE9 caf\xE9A\xE9' 'caf\xC3\xA9 caf\xC3\xA9A\xC3\xA9' -- --space "$eacute " --input '*T' --item "*T=caf%20caf$eacute%41$eacute" un20
 # The tools as the release zip holds them, in a folder named with characters beyond ASCII
 # (and, for Windows, beyond the ANSI code page): qvhost finds and loads its modules there,
 # and hands the plugin a name by which it gets the callback module qvhost drives (from any
