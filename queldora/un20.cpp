@@ -9,7 +9,8 @@
 //      that the input names, or the input's copy, or the default key itself;
 //   4. decode_source returns the call's outcome (Outcome): the line decoded, or the line for
 //      a blank when "space" is one, or why there is no line;
-//   5. send_or_report sends the line, or tells the debug output why there is none.
+//   5. send_or_report sends the line, or tells the debug output why there is none: every
+//      line a call decodes goes out here (step 1 sends only a host too old its error line).
 // All the call's memory is one CallMemory, given back as the call returns.
 #include <cstddef>
 #include <string_view>
@@ -73,6 +74,8 @@ struct InputCopy {
     char* line;
 };
 
+constexpr InputCopy kNoInput{InputCopy::Kind::none, false, {}, 0, nullptr};
+
 // The parameters as copied.
 struct Parameters {
     bool copied;  // false when memory for a copy can't be had: the call sends nothing
@@ -84,10 +87,10 @@ struct Parameters {
 };
 
 // Copies the "input" parameter into the memory's input room or, if long, into its line.
-// False when the memory for that line can't be had.
+// False, with *copy none, when the memory for that line can't be had.
 bool copy_input(const char* text, Memory* memory, InputCopy* copy) {
     if (text == nullptr || *text == '\0') {
-        *copy = InputCopy{InputCopy::Kind::none, false, {}, 0, nullptr};
+        *copy = kNoInput;
         return true;
     }
     const bool key = *text == '*';
@@ -100,7 +103,10 @@ bool copy_input(const char* text, Memory* memory, InputCopy* copy) {
     const std::size_t plain = key ? 0 : find_in_text(text, '%');
     const std::size_t size = plain + text_length(text + plain);
     char* const line = memory->line(LineLayout{size}.size());
-    if (line == nullptr) return false;
+    if (line == nullptr) {
+        *copy = kNoInput;
+        return false;
+    }
     copy_bytes(LineLayout::text(line, 0), text, plain);
     char* const rest = LineLayout::input_in_place(line, plain);
     copy_bytes(rest, text + plain, size - plain);
@@ -129,7 +135,7 @@ char* decode_for_blank(const char* text, const InputCopy& input, Memory* memory)
 }
 
 // Copies the "space" parameter into the memory's space room, or views the blank when it is
-// not given. False when the memory for its copy can't be had.
+// not given. False, with *copy empty, when the memory for its copy can't be had.
 bool copy_space(const char* text, Memory* memory, std::string_view* copy) {
     if (text == nullptr || *text == '\0') {
         *copy = kBlank;
@@ -137,7 +143,10 @@ bool copy_space(const char* text, Memory* memory, std::string_view* copy) {
     }
     const std::size_t size = text_length(text);
     char* const bytes = memory->space(size);
-    if (bytes == nullptr) return false;
+    if (bytes == nullptr) {
+        *copy = {};
+        return false;
+    }
     copy_bytes(bytes, text, size);
     *copy = std::string_view(bytes, size);
     return true;
@@ -146,11 +155,12 @@ bool copy_space(const char* text, Memory* memory, std::string_view* copy) {
 // "input", then "space", each copied before the next host call.
 Parameters copy_parameters(const HostTable& host, Memory* memory) {
     const char* const input_text = host.getdata(kInputKey);
-    Parameters parameters{};
+    // Filled in field by field: a whole Parameters set to zero first costs a short call a
+    // tenth of its time on 32-bit x86 (rep stos).
+    Parameters parameters;
     const bool input_copied = copy_input(input_text, memory, &parameters.input);
-    if (input_copied) {
-        parameters.line_for_blank = decode_for_blank(input_text, parameters.input, memory);
-    }
+    parameters.line_for_blank =
+        input_copied ? decode_for_blank(input_text, parameters.input, memory) : nullptr;
     // "space" is asked for even when the input's copy failed: the host sees the same calls.
     const bool space_copied = copy_space(host.getdata(kSpaceKey), memory, &parameters.space);
     parameters.copied = input_copied && space_copied;
