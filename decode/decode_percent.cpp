@@ -45,7 +45,7 @@ bool decoded_size(std::string_view input, std::string_view space_text, std::size
     const std::size_t limit = static_cast<std::size_t>(-1);
     std::size_t decoded = 0;
     // Adds `bytes` to the length; false when the sum would not fit.
-    auto add = [&decoded, limit](std::size_t bytes) {
+    auto add = [&decoded](std::size_t bytes) {
         if (bytes > limit - decoded) return false;
         decoded += bytes;
         return true;

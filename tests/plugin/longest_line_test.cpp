@@ -118,7 +118,7 @@ void read_line(const char* line) {
     ++seen.lines;
     seen.length = std::strlen(line);
     if (seen.length != kLongestLine - 1) return;
-    constexpr std::size_t kEdge = 64 * 1024;
+    constexpr std::size_t kEdge = std::size_t{64} * 1024;
     for (std::size_t pos = 0; pos < kEdge; ++pos) check_byte(line, pos);
     for (std::size_t pos = seen.length - kEdge; pos < seen.length; ++pos) check_byte(line, pos);
     for (std::size_t unit = 1; unit <= kSpaces; ++unit) {
