@@ -201,31 +201,32 @@ TEST(DecodeRoom, ShortSpaceTextNeedsNoMoreThanTheInput) {
     EXPECT_EQ(std::string(out.data(), result.size), "abcabcabcabc");
 }
 
-// The bound: the input's size, and for a space text longer than three bytes what each "%20"
-// grows by, nothing that only looks like one counting. decode_bound_growing, its way for such
-// a space text, gives the same.
-struct BoundCase {
+// Two texts and a length one of the counts must give them: the bound, or the decoded size.
+struct LengthCase {
     const char* name;
     std::string input;
     std::string space_text;
-    std::size_t bound;
+    std::size_t length;
 };
 
-class DecodeBoundCounts : public testing::TestWithParam<BoundCase> {};
+// The bound: the input's size, and for a space text longer than three bytes what each "%20"
+// grows by, nothing that only looks like one counting. decode_bound_growing, its way for such
+// a space text, gives the same.
+class DecodeBoundCounts : public testing::TestWithParam<LengthCase> {};
 
 TEST_P(DecodeBoundCounts, GrowsByEachSpaceEscapeOnly) {
-    const BoundCase& c = GetParam();
+    const LengthCase& c = GetParam();
     std::size_t bound = 0;
     ASSERT_TRUE(decode_bound(c.input, c.space_text, &bound));
-    EXPECT_EQ(bound, c.bound);
+    EXPECT_EQ(bound, c.length);
     if (queldora::space_text_grows(c.space_text)) {
         bound = 0;
         ASSERT_TRUE(queldora::detail::decode_bound_growing(c.input, c.space_text, &bound));
-        EXPECT_EQ(bound, c.bound);
+        EXPECT_EQ(bound, c.length);
     }
 }
 
-const BoundCase kBoundCases[] = {
+const LengthCase kBoundCases[] = {
     {"none", "plain", "0123456789", 5},
     {"one", "%20", "0123456789", 10},
     {"three", "a%20%20b%20", "0123456789", 32},
@@ -290,23 +291,16 @@ TEST(DecodeBound, RefusesSizesPastAddressSpace) {
 
 // The decoded text's exact length: each escape's three bytes give one, "%20" the space
 // text's size, and a malformed escape ends the count where it ends the decoding.
-struct SizeCase {
-    const char* name;
-    std::string input;
-    std::string space_text;
-    std::size_t size;
-};
-
-class DecodedSize : public testing::TestWithParam<SizeCase> {};
+class DecodedSize : public testing::TestWithParam<LengthCase> {};
 
 TEST_P(DecodedSize, CountsWhatTheDecodingWrites) {
-    const SizeCase& c = GetParam();
+    const LengthCase& c = GetParam();
     std::size_t size = 7;
     ASSERT_TRUE(decoded_size(c.input, c.space_text, &size));
-    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(size, c.length);
 }
 
-const SizeCase kSizeCases[] = {
+const LengthCase kSizeCases[] = {
     {"empty", "", "0123456789", 0},
     {"plain", "plain name.txt", "0123456789", 14},
     {"escape_is_one", "%41", "0123456789", 1},
