@@ -47,6 +47,12 @@ inline bool decode_bound(std::string_view input, std::string_view space_text, st
     return true;
 }
 
+// Writes to *size the length of the text decode_percent_into makes of these texts, given room
+// enough: that of the whole decoded text or, where a malformed escape stops the decoding, of
+// what comes before it. Returns false, leaving *size alone, when that length does not fit in
+// a size_t. It reads the whole input: for a line whose bound is too long though it may not be.
+bool decoded_size(std::string_view input, std::string_view space_text, std::size_t* size);
+
 namespace detail {
 
 // One decoding: where the input ends, where the output may go, and what "%20" becomes.

@@ -1,6 +1,7 @@
 // Fuzzes the decoder against the plain reference decoder, on every path this processor can
 // run: same bytes or the same failure, always; and never a byte read past the input or
-// written past the bound it gives (both held in allocations of exactly their size).
+// written past the bound it gives (both held in allocations of exactly their size). The
+// decoded length decoded_size counts is the decoded text's, and never past the bound.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,5 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const queldora::DecodePath path : available_paths()) {
         if (!(decode_on(path, input, space_text, bound) == want)) std::abort();
     }
+
+    std::size_t decoded = 0;
+    if (!queldora::decoded_size(input, space_text, &decoded) || decoded > bound) std::abort();
+    if (want.ok() && decoded != want.text.size()) std::abort();
     return 0;
 }

@@ -51,7 +51,10 @@ private:
 
 extern SharedHostTable host_table;
 
-// True from the library's loading until un20 first passes the version gate.
+// True from the library's loading until un20 first passes the version gate, and so on every
+// un20 call until then, not only the first: each binds the host's module and checks its
+// version again. From the call that passes on, un20 takes host_table's callbacks. (The name
+// is the one the host's rules give this flag.)
 extern std::atomic<bool> first_call;
 
 // The lowest qv_getver result the version gate accepts: host version 2.03.

@@ -1,10 +1,18 @@
 // un20: decodes the input text's percent escapes and sends the outcome as the result line.
 // A call goes in five steps, in this file's order, each a function that returns what the
-// next one takes: take the callbacks (HostTable), copy the parameters (Parameters), choose the
-// input (Source), decode it into the line (Outcome), and send the line or report why there
-// is none. All the call's memory is one CallMemory, given back as the call returns.
+// next one takes:
+//   1. take_callbacks returns the host's callbacks (HostTable), none when there are none to
+//      use (a host too old has had its error line);
+//   2. copy_parameters returns the "input" and "space" parameters as copied (Parameters),
+//      and with a short plain input the line it decodes to with a blank for "%20";
+//   3. choose_input returns the text to decode and where it lies (Source): the host's item
+//      that the input names, or the input's copy, or the default key itself;
+//   4. decode_source returns the call's outcome (Outcome): the line decoded, or the line for
+//      a blank when "space" is one, or why there is no line;
+//   5. send_or_report sends the line, or tells the debug output why there is none: every
+//      line a call decodes goes out here (step 1 sends only a host too old its error line).
+// All the call's memory is one CallMemory, given back as the call returns.
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 #include "decode/decode_percent.h"
@@ -24,23 +32,11 @@ namespace {
 
 // The texts held on the stack (inline_sizes.h): with the decoding path's frames, all under the
 // 3 KiB of stack a guest may take. A longer "input" is copied into the line, where it is
-// decoded; the line has room for its key, the text, the decoder's room past it and a NUL.
-constexpr std::size_t kInlineLine = kResultKeySize + kInlineLineText + kDecodeRoom + 1;
+// decoded.
+constexpr std::size_t kInlineLine = LineLayout{kInlineLineText}.size();
 typedef CallMemory<kInlineSpace, copy_room_for(kInlineInput), kInlineLine> Memory;
 
 constexpr std::string_view kBlank = " ";  // "space" when not given
-
-// What a call ends with: a line to send, or why there is none.
-struct Outcome {
-    enum class Kind {
-        line,        // `line`: "result=", the decoded text and its NUL
-        bad_escape,  // a malformed escape; `bad` views the bytes after its '%'
-        no_line,     // the line would be too long for a host, or its memory can't be had
-    };
-    Kind kind;
-    char* line;
-    std::string_view bad;
-};
 
 // ---- 1. Take the callbacks ----
 
@@ -66,65 +62,58 @@ struct InputCopy {
     enum class Kind {
         none,   // not given: null or empty
         whole,  // all of it in the memory's input room
-        // Too long for that room: in the line, its first `plain` bytes (no '%') where their
-        // decoding goes, after "result="; the rest, `text`, kDecodeRoom bytes on, to be
-        // decoded in place. A key has no plain start: `text` is all of it.
+        // Too long for that room: in the line `line`, laid out for a text as long as it, its
+        // first `plain` bytes (no '%') where their decoding goes; the rest, `text`, where it
+        // is decoded in place. A key has no plain start: `text` is all of it.
         split,
-        no_memory,  // too long for the room, and no memory for a line to hold it
     };
     Kind kind;
     bool key;  // it begins with '*': it names a host item
     std::string_view text;
     std::size_t plain;
-    char* line;  // split: the line it lies in
+    char* line;
 };
 
-// The "space" parameter's copy, or the blank when it is not given; `copied` false when its
-// memory can't be had.
-struct SpaceCopy {
-    bool copied;
-    std::string_view text;
-};
+constexpr InputCopy kNoInput{InputCopy::Kind::none, false, {}, 0, nullptr};
 
 // The parameters as copied.
 struct Parameters {
+    bool copied;  // false when memory for a copy can't be had: the call sends nothing
     InputCopy input;
     // The line for the blank, decoded as "input" was copied, before "space" was asked for:
-    // for an input copied whole that is no key and decodes; else null. Set once, and used
-    // only when "space" turns out to be the blank.
+    // for an input copied whole that is no key and decodes; else null.
     char* line_for_blank;
-    SpaceCopy space;
-
-    // Whether each was copied: false when memory for a copy can't be had.
-    bool copied() const { return input.kind != InputCopy::Kind::no_memory && space.copied; }
+    std::string_view space;  // what "%20" becomes: the "space" parameter's copy, or the blank
 };
 
 // Copies the "input" parameter into the memory's input room or, if long, into its line.
-InputCopy copy_input(const char* text, Memory* memory) {
-    if (text == nullptr || *text == '\0') return InputCopy{InputCopy::Kind::none, false, {}, 0, {}};
+// False, with *copy none, when the memory for that line can't be had.
+bool copy_input(const char* text, Memory* memory, InputCopy* copy) {
+    if (text == nullptr || *text == '\0') {
+        *copy = kNoInput;
+        return true;
+    }
     const bool key = *text == '*';
     char* const room = memory->input();
     const std::size_t whole = copy_text(text, room, copy_room_for(kInlineInput));
     if (whole <= kInlineInput) {
-        return InputCopy{InputCopy::Kind::whole, key, std::string_view(room, whole), 0, nullptr};
+        *copy = InputCopy{InputCopy::Kind::whole, key, std::string_view(room, whole), 0, nullptr};
+        return true;
     }
     const std::size_t plain = key ? 0 : find_in_text(text, '%');
     const std::size_t size = plain + text_length(text + plain);
-    char* const line = memory->line(kResultKeySize + kDecodeRoom + size + 1);
-    if (line == nullptr) return InputCopy{InputCopy::Kind::no_memory, key, {}, 0, nullptr};
-    copy_bytes(line + kResultKeySize, text, plain);
-    char* const rest = line + kResultKeySize + plain + kDecodeRoom;
+    char* const line = memory->line(LineLayout{size}.size());
+    if (line == nullptr) {
+        *copy = kNoInput;
+        return false;
+    }
+    copy_bytes(LineLayout::text(line, 0), text, plain);
+    char* const rest = LineLayout::input_in_place(line, plain);
     copy_bytes(rest, text + plain, size - plain);
     rest[size - plain] = '\0';
-    return InputCopy{InputCopy::Kind::split, key, std::string_view(rest, size - plain), plain,
-                     line};
-}
-
-// Finishes a decoded line: its key before the `size` bytes of text, and a NUL after them.
-char* finish_line(char* line, std::size_t size) {
-    std::memcpy(line, kResultKey, kResultKeySize);
-    line[kResultKeySize + size] = '\0';
-    return line;
+    *copy =
+        InputCopy{InputCopy::Kind::split, key, std::string_view(rest, size - plain), plain, line};
+    return true;
 }
 
 // The line for the blank, decoded from the host's text `text`, which nothing has written since
@@ -134,71 +123,109 @@ char* finish_line(char* line, std::size_t size) {
 // decoded again from the copy, which outlasts the text, to report why).
 char* decode_for_blank(const char* text, const InputCopy& input, Memory* memory) {
     // A whole copy's line is always the stack room, so asking for it can't fail.
-    static_assert(kResultKeySize + kInlineInput + kDecodeRoom + 1 <= kInlineLine,
+    static_assert(LineLayout{kInlineInput}.size() <= kInlineLine,
                   "the line's stack room holds the blank's line of any whole copy");
     if (input.kind != InputCopy::Kind::whole || input.key) return nullptr;
-    const std::size_t size = input.text.size();
-    char* const line = memory->line(kResultKeySize + size + kDecodeRoom + 1);
-    const DecodeResult result = decode_percent_into(std::string_view(text, size), kBlank,
-                                                    line + kResultKeySize, size + kDecodeRoom);
+    const LineLayout layout{input.text.size()};
+    char* const line = memory->line(layout.size());
+    const DecodeResult result =
+        decode_percent_into(std::string_view(text, input.text.size()), kBlank,
+                            LineLayout::text(line, 0), layout.decode_room(0));
     return result.status == DecodeStatus::ok ? finish_line(line, result.size) : nullptr;
 }
 
-// Copies the "space" parameter into the memory's space room.
-SpaceCopy copy_space(const char* text, Memory* memory) {
-    if (text == nullptr || *text == '\0') return SpaceCopy{true, kBlank};
+// Copies the "space" parameter into the memory's space room, or views the blank when it is
+// not given. False, with *copy empty, when the memory for its copy can't be had.
+bool copy_space(const char* text, Memory* memory, std::string_view* copy) {
+    if (text == nullptr || *text == '\0') {
+        *copy = kBlank;
+        return true;
+    }
     const std::size_t size = text_length(text);
     char* const bytes = memory->space(size);
-    if (bytes == nullptr) return SpaceCopy{false, {}};
+    if (bytes == nullptr) {
+        *copy = {};
+        return false;
+    }
     copy_bytes(bytes, text, size);
-    return SpaceCopy{true, std::string_view(bytes, size)};
+    *copy = std::string_view(bytes, size);
+    return true;
 }
 
 // "input", then "space", each copied before the next host call.
 Parameters copy_parameters(const HostTable& host, Memory* memory) {
     const char* const input_text = host.getdata(kInputKey);
-    Parameters parameters{copy_input(input_text, memory), nullptr, {}};
-    parameters.line_for_blank = decode_for_blank(input_text, parameters.input, memory);
-    parameters.space = copy_space(host.getdata(kSpaceKey), memory);
+    // Filled in field by field: a whole Parameters set to zero first costs a short call a
+    // tenth of its time on 32-bit x86 (rep stos).
+    Parameters parameters;
+    const bool input_copied = copy_input(input_text, memory, &parameters.input);
+    parameters.line_for_blank =
+        input_copied ? decode_for_blank(input_text, parameters.input, memory) : nullptr;
+    // "space" is asked for even when the input's copy failed: the host sees the same calls.
+    const bool space_copied = copy_space(host.getdata(kSpaceKey), memory, &parameters.space);
+    parameters.copied = input_copied && space_copied;
     return parameters;
 }
 
 // ---- 3. Choose the input ----
 
-// The text to decode.
+// The text to decode, and where it lies.
 struct Source {
     enum class Kind {
-        host_item,    // `text`: the host's item the input names, read before any other host call
-        default_key,  // `text`: "*XVR FILE NAME", the key itself, when the host has no such item
-        whole_copy,   // the input parameter's whole copy
-        split_copy,   // the input parameter's split copy
+        // `text` in memory of its own: the host's item the input names (read before any other
+        // host call), the input's whole copy, or the default key "*XVR FILE NAME" itself when
+        // the host has no such item. `line_for_blank` as the parameters have it.
+        apart,
+        // The input's split copy: `text` is its rest, in `line` after its plain start, whose
+        // `plain` bytes are in place as the line's text.
+        in_line,
     };
     Kind kind;
-    const char* text;
+    std::string_view text;
+    std::size_t plain;
+    char* line;
+    char* line_for_blank;
 };
 
 // The host's item that the input parameter names, or by default "*XVR FILE NAME" does; else
 // the parameter's copy, or the default key itself.
-Source choose_input(const HostTable& host, const InputCopy& input) {
+Source choose_input(const HostTable& host, const Parameters& parameters) {
+    const InputCopy& input = parameters.input;
     if (input.kind == InputCopy::Kind::none || input.key) {
         const char* const key =
             input.kind == InputCopy::Kind::none ? kFileNameKey : input.text.data();
         const char* const item = host.getdata(key);
-        if (item != nullptr && *item != '\0') return Source{Source::Kind::host_item, item};
+        if (item != nullptr && *item != '\0') {
+            return Source{Source::Kind::apart, std::string_view(item, text_length(item)), 0,
+                          nullptr, nullptr};
+        }
     }
     switch (input.kind) {
         case InputCopy::Kind::none:
-            return Source{Source::Kind::default_key, kFileNameKey};
+            return Source{Source::Kind::apart, kFileNameKey, 0, nullptr, nullptr};
         case InputCopy::Kind::whole:
-            return Source{Source::Kind::whole_copy, nullptr};
+            return Source{Source::Kind::apart, input.text, 0, nullptr, parameters.line_for_blank};
         case InputCopy::Kind::split:
-        case InputCopy::Kind::no_memory:
             break;
     }
-    return Source{Source::Kind::split_copy, nullptr};
+    return Source{Source::Kind::in_line, input.text, input.plain, input.line, nullptr};
 }
 
 // ---- 4. Decode into the line ----
+
+// What a call ends with: a line to send, or why there is none.
+struct Outcome {
+    enum class Kind {
+        line,        // `line`: "result=", the decoded text and its NUL
+        bad_escape,  // a malformed escape; `bad` views the bytes after its '%'
+        no_line,     // the line would be too long for a host, or its memory can't be had
+    };
+    Kind kind;
+    char* line;
+    std::string_view bad;
+};
+
+constexpr Outcome kNoLine{Outcome::Kind::no_line, nullptr, {}};
 
 // A decoding's outcome, for the line whose text, `before` bytes of it already in place,
 // went into `line`.
@@ -211,73 +238,60 @@ Outcome outcome_of(const DecodeResult& result, char* line, std::size_t before) {
         case DecodeStatus::no_room:
             break;
     }
-    return Outcome{Outcome::Kind::no_line, nullptr, {}};
+    return kNoLine;
 }
 
-// The size of the line for input decoded after `before` bytes already decoded, its room for
-// the decoder included; 0 when that line is too long for a host. The start and the text's
-// bound are each checked against the line's limit before they are added, so that the sum
-// can't overflow.
-std::size_t line_size(std::string_view input, std::string_view space_text, std::size_t before) {
-    std::size_t bound = 0;
-    if (!decode_bound(input, space_text, &bound) || before > kMaxLineSize ||
-        bound > kMaxLineSize - before || !result_line_fits(before + bound)) {
-        return 0;
-    }
-    return kResultKeySize + before + bound + kDecodeRoom + 1;
-}
-
-// Decodes input into `line` (null: there is none), of `size` bytes, after "result=" and a
-// copy of `before`, the text's start, already decoded.
-__attribute__((always_inline)) inline Outcome decode_into(char* line, std::size_t size,
+// Decodes input into `line` (null: there is none), laid out as `layout`, after a copy of
+// `before`, the text's start, already decoded.
+__attribute__((always_inline)) inline Outcome decode_into(char* line, const LineLayout& layout,
                                                           std::string_view before,
                                                           std::string_view input,
                                                           std::string_view space_text) {
-    if (line == nullptr) return Outcome{Outcome::Kind::no_line, nullptr, {}};
-    copy_bytes(line + kResultKeySize, before.data(), before.size());
-    const std::size_t room = size - kResultKeySize - before.size() - 1;
+    if (line == nullptr) return kNoLine;
+    copy_bytes(LineLayout::text(line, 0), before.data(), before.size());
     const DecodeResult result =
-        decode_percent_into(input, space_text, line + kResultKeySize + before.size(), room);
+        decode_percent_into(input, space_text, LineLayout::text(line, before.size()),
+                            layout.decode_room(before.size()));
     return outcome_of(result, line, before.size());
 }
 
-// Decodes a whole text into the memory's line. Inline: a call costs a short name a few percent.
-__attribute__((always_inline)) inline Outcome decode_text(std::string_view input,
-                                                          std::string_view space_text,
-                                                          Memory* memory) {
-    const std::size_t size = line_size(input, space_text, 0);
-    return decode_into(size != 0 ? memory->line(size) : nullptr, size, {}, input, space_text);
+// Decodes a text of its own into the memory's line. Inline: a call costs a short name a
+// few percent.
+__attribute__((always_inline)) inline Outcome decode_apart(std::string_view input,
+                                                           std::string_view space_text,
+                                                           Memory* memory) {
+    LineLayout layout{};
+    if (!lay_out_line(input, space_text, 0, &layout)) return kNoLine;
+    return decode_into(memory->line(layout.size()), layout, {}, input, space_text);
 }
 
 // Decodes the split copy's rest: in place, after its plain start, in the line it lies in;
-// or, for a space text that may grow the text, into a block of its own after a copy of the
+// or, for a space text that may grow the text, into a line of its own after a copy of the
 // plain start.
-Outcome decode_split(const InputCopy& input, std::string_view space_text, Memory* memory) {
-    const std::string_view plain(input.line + kResultKeySize, input.plain);
+Outcome decode_in_line(const Source& source, std::string_view space_text, Memory* memory) {
+    const std::string_view plain(LineLayout::text(source.line, 0), source.plain);
     if (space_text_grows(space_text)) {
-        const std::size_t size = line_size(input.text, space_text, input.plain);
-        return decode_into(size != 0 ? memory->heap(size) : nullptr, size, plain, input.text,
-                           space_text);
+        LineLayout layout{};
+        if (!lay_out_line(source.text, space_text, source.plain, &layout)) return kNoLine;
+        return decode_into(memory->heap(layout.size()), layout, plain, source.text, space_text);
     }
-    if (!result_line_fits(input.plain + input.text.size())) {
-        return Outcome{Outcome::Kind::no_line, nullptr, {}};
-    }
+    // The line holds a text as long as the copy, the most this space text decodes it to.
+    const LineLayout layout{source.plain + source.text.size()};
+    if (!line_fits(source.text, space_text, source.plain, source.text.size())) return kNoLine;
     const DecodeResult result =
-        decode_percent_into(input.text, space_text, input.line + kResultKeySize + input.plain,
-                            input.text.size() + kDecodeRoom);
-    return outcome_of(result, input.line, input.plain);
+        decode_percent_into(source.text, space_text, LineLayout::text(source.line, source.plain),
+                            layout.decode_room(source.plain));
+    return outcome_of(result, source.line, source.plain);
 }
 
-// Decodes the text chosen: a whole one, the host's or the input's copy, into the line; the
-// split copy where it lies.
-Outcome decode_source(const Source& source, const Parameters& parameters, Memory* memory) {
-    if (source.kind == Source::Kind::split_copy) {
-        return decode_split(parameters.input, parameters.space.text, memory);
+// Decodes the text chosen: a text of its own into the line (or takes the line decoded for
+// the blank, when "space" is the blank), the split copy where it lies.
+Outcome decode_source(const Source& source, std::string_view space_text, Memory* memory) {
+    if (source.line_for_blank != nullptr && space_text == kBlank) {
+        return Outcome{Outcome::Kind::line, source.line_for_blank, {}};
     }
-    const std::string_view text = source.kind == Source::Kind::whole_copy
-                                      ? parameters.input.text
-                                      : std::string_view(source.text, text_length(source.text));
-    return decode_text(text, parameters.space.text, memory);
+    if (source.kind == Source::Kind::in_line) return decode_in_line(source, space_text, memory);
+    return decode_apart(source.text, space_text, memory);
 }
 
 // ---- 5. Send, or report ----
@@ -312,13 +326,9 @@ void decode_call(const char* file_name) {
     if (host.getdata == nullptr || host.setdata == nullptr) return;
     Memory memory;
     const Parameters parameters = copy_parameters(host, &memory);
-    if (!parameters.copied()) return;
-    if (parameters.line_for_blank != nullptr && parameters.space.text == kBlank) {
-        host.setdata(parameters.line_for_blank);
-        return;
-    }
-    const Source source = choose_input(host, parameters.input);
-    send_or_report(host.setdata, decode_source(source, parameters, &memory));
+    if (!parameters.copied) return;
+    const Source source = choose_input(host, parameters);
+    send_or_report(host.setdata, decode_source(source, parameters.space, &memory));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// decode_percent on its own: decoded bytes, failure messages, and the output bound.
+// decode_percent on its own: decoded bytes, failure messages, the output bound, and the
+// decoded text's exact length.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@ namespace {
 using queldora::decode_bound;
 using queldora::decode_percent;
 using queldora::decode_percent_into;
+using queldora::decoded_size;
 
 std::string bytes(const char* text, std::size_t size) { return std::string(text, size); }
 
@@ -88,6 +90,13 @@ const DecodeCase kOkCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeOk, testing::ValuesIn(kOkCases), CaseName());
 
+TEST_P(DecodeOk, DecodedSizeIsTheDecodedTextsLength) {
+    const DecodeCase& c = GetParam();
+    std::size_t size = 0;
+    ASSERT_TRUE(decoded_size(c.input, c.space_text, &size));
+    EXPECT_EQ(size, c.expected.size());
+}
+
 // A malformed escape: every path stops there and gives the bytes after its '%', and
 // decode_percent the message of them.
 struct FailCase {
@@ -137,6 +146,19 @@ const FailCase kFailCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeFails, testing::ValuesIn(kFailCases), CaseName());
 
+TEST_P(DecodeFails, DecodedSizeCountsWhatPrecedesTheEscape) {
+    // What the decoder had written when it stopped: the reference decoder's text of the
+    // input cut just before the malformed escape.
+    const FailCase& c = GetParam();
+    const std::size_t cut = c.input.find("%" + c.bad);
+    ASSERT_NE(cut, std::string::npos);
+    const Decoding before = reference::decode(c.input.substr(0, cut), "<blank>");
+    ASSERT_TRUE(before.ok());
+    std::size_t size = 0;
+    ASSERT_TRUE(decoded_size(c.input, "<blank>", &size));
+    EXPECT_EQ(size, before.text.size());
+}
+
 // Output space short of what the texts need: the decoder stops with no_room and writes
 // nothing past the space it was given.
 struct RoomCase {
@@ -179,31 +201,32 @@ TEST(DecodeRoom, ShortSpaceTextNeedsNoMoreThanTheInput) {
     EXPECT_EQ(std::string(out.data(), result.size), "abcabcabcabc");
 }
 
-// The bound: the input's size, and for a space text longer than three bytes what each "%20"
-// grows by, nothing that only looks like one counting. decode_bound_growing, its way for such
-// a space text, gives the same.
-struct BoundCase {
+// Two texts and a length one of the counts must give them: the bound, or the decoded size.
+struct LengthCase {
     const char* name;
     std::string input;
     std::string space_text;
-    std::size_t bound;
+    std::size_t length;
 };
 
-class DecodeBoundCounts : public testing::TestWithParam<BoundCase> {};
+// The bound: the input's size, and for a space text longer than three bytes what each "%20"
+// grows by, nothing that only looks like one counting. decode_bound_growing, its way for such
+// a space text, gives the same.
+class DecodeBoundCounts : public testing::TestWithParam<LengthCase> {};
 
 TEST_P(DecodeBoundCounts, GrowsByEachSpaceEscapeOnly) {
-    const BoundCase& c = GetParam();
+    const LengthCase& c = GetParam();
     std::size_t bound = 0;
     ASSERT_TRUE(decode_bound(c.input, c.space_text, &bound));
-    EXPECT_EQ(bound, c.bound);
+    EXPECT_EQ(bound, c.length);
     if (queldora::space_text_grows(c.space_text)) {
         bound = 0;
         ASSERT_TRUE(queldora::detail::decode_bound_growing(c.input, c.space_text, &bound));
-        EXPECT_EQ(bound, c.bound);
+        EXPECT_EQ(bound, c.length);
     }
 }
 
-const BoundCase kBoundCases[] = {
+const LengthCase kBoundCases[] = {
     {"none", "plain", "0123456789", 5},
     {"one", "%20", "0123456789", 10},
     {"three", "a%20%20b%20", "0123456789", 32},
@@ -264,6 +287,59 @@ TEST(DecodeBound, RefusesSizesPastAddressSpace) {
     EXPECT_FALSE(decode_bound("%20%20%20", huge, &bound));
     EXPECT_EQ(bound, 7u);
     EXPECT_THROW(decode_percent("%20%20%20", huge), std::length_error);
+}
+
+// The decoded text's exact length: each escape's three bytes give one, "%20" the space
+// text's size, and a malformed escape ends the count where it ends the decoding.
+class DecodedSize : public testing::TestWithParam<LengthCase> {};
+
+TEST_P(DecodedSize, CountsWhatTheDecodingWrites) {
+    const LengthCase& c = GetParam();
+    std::size_t size = 7;
+    ASSERT_TRUE(decoded_size(c.input, c.space_text, &size));
+    EXPECT_EQ(size, c.length);
+}
+
+const LengthCase kSizeCases[] = {
+    {"empty", "", "0123456789", 0},
+    {"plain", "plain name.txt", "0123456789", 14},
+    {"escape_is_one", "%41", "0123456789", 1},
+    {"space_is_its_text", "%20", "0123456789", 10},
+    {"space_empty", "a%20b", "", 2},
+    {"space_blank", "a%20b", " ", 3},
+    {"escapes_and_spaces", "My%20Song%20-%20Caf%C3%A9.mp3", "<blank>", 37},
+    {"other_escapes_of_2", "%21%2f%2F", "0123456789", 3},
+    {"space_then_another_2x", "%20%2a", "0123456789", 11},
+    {"escaped_percent_then_20", "%2520", "0123456789", 3},
+    {"one_digit_at_end", "ab%4", "0123456789", 3},
+    {"two_at_end_is_a_byte", "ab%2", "0123456789", 3},
+    {"space_then_one_digit", "%20%2", "0123456789", 11},
+    {"bad_percent_last", "ab%", "0123456789", 2},
+    {"bad_first_digit", "ab%g1cd", "0123456789", 2},
+    {"bad_second_digit", "ab%4gcd", "0123456789", 2},
+    {"bad_one_digit_at_end", "ab%g", "0123456789", 2},
+    {"bad_after_spaces", "%20x%20%zz%20", "0123456789", 21},
+    {"first_bad_ends_it", "a%%41%20", "0123456789", 1},
+    {"nul_escape_counts", "a%00b", " ", 3},
+    {"input_nul_counts", bytes("a\0%41", 5), " ", 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecodedSize, testing::ValuesIn(kSizeCases), CaseName());
+
+TEST(DecodedSize, LargestSizeIsGivenOneMoreIsRefused) {
+    // Only the space text's length matters, so a view that claims a huge length over a short
+    // buffer is enough; nothing reads through it. Two of them and a byte are the largest
+    // size; a byte or an escape more is refused, whichever the last is.
+    const char text[] = "x";
+    const std::string_view half(text, static_cast<std::size_t>(-1) / 2);
+    std::size_t size = 0;
+    ASSERT_TRUE(decoded_size("%20%20a", half, &size));
+    EXPECT_EQ(size, static_cast<std::size_t>(-1));
+    for (const char* const input : {"%20%20ab", "%20%20a%41", "%20%20%20"}) {
+        size = 7;
+        EXPECT_FALSE(decoded_size(input, half, &size)) << input;
+        EXPECT_EQ(size, 7u) << "left alone when refused";
+    }
 }
 
 }  // namespace

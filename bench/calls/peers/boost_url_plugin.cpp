@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "bench/calls/peers/call_memory.h"
 #include "bench/calls/peers/peer_call.h"
+#include "bench/calls/peers/text_buffer.h"
 
 namespace {
 

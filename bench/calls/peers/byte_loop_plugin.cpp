@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "bench/calls/peers/call_memory.h"
 #include "bench/calls/peers/peer_call.h"
+#include "bench/calls/peers/text_buffer.h"
 
 namespace {
 
@@ -109,9 +109,9 @@ public:
     }
 
 private:
-    peer::CallMemory<kInlineText> input_;
-    peer::CallMemory<256> space_;
-    peer::CallMemory<kInlineLine> line_;
+    peer::TextBuffer<kInlineText> input_;
+    peer::TextBuffer<256> space_;
+    peer::TextBuffer<kInlineLine> line_;
     std::string_view input_copy_;
     std::string_view space_copy_;
 };

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "bench/calls/peers/call_memory.h"
 #include "bench/calls/peers/peer_call.h"
+#include "bench/calls/peers/text_buffer.h"
 #include "queldora/startup.h"
 #include "text/copy_bytes.h"
 #include "text/text_scans.h"
@@ -23,10 +23,10 @@ constexpr std::size_t kInlineLine = peer::kResultKeySize + 1024 + 1;
 
 // copy_host_text, with queldora's length scan and copy.
 template <std::size_t N>
-bool copy_straight(const char* text, std::size_t before, peer::CallMemory<N>* memory,
+bool copy_straight(const char* text, std::size_t before, peer::TextBuffer<N>* buffer,
                    std::string_view* copy) {
     const std::size_t size = text != nullptr ? queldora::text_length(text) : 0;
-    char* const bytes = memory->reserve(before + size + 1);
+    char* const bytes = buffer->reserve(before + size + 1);
     if (bytes == nullptr) return false;
     queldora::copy_bytes(bytes + before, text, size);
     bytes[before + size] = '\0';
@@ -64,8 +64,8 @@ private:
         send(line);
     }
 
-    peer::CallMemory<kInlineLine> line_;
-    peer::CallMemory<256> space_;
+    peer::TextBuffer<kInlineLine> line_;
+    peer::TextBuffer<256> space_;
     std::string_view input_;
     std::string_view space_copy_;
 };

@@ -1,4 +1,5 @@
-// Memory for one call of a peer plugin, and taking the host's texts into it.
+// What the peer plugins share of a call: a buffer for each text they hold, taking the host's
+// texts into one, the space text, and the line's key.
 #pragma once
 
 #include <cstddef>
@@ -8,17 +9,17 @@
 
 namespace peer {
 
-// Up to N bytes inside itself, on the stack of the call that holds it, the heap beyond, as
-// un20 holds its texts. reserve(size) gives room for size bytes, or null when that much
-// can't be had; what it held is kept when it had the room already, and lost otherwise.
-// Whatever it took is freed when it goes, at the end of the call.
+// A buffer for one text: up to N bytes inside itself, on the stack of the call that holds it,
+// the heap beyond, as un20 holds its texts. reserve(size) gives room for size bytes, or null
+// when that much can't be had; what it held is kept when it had the room already, and lost
+// otherwise. Whatever it took is freed when it goes, at the end of the call.
 template <std::size_t N>
-class CallMemory {
+class TextBuffer {
 public:
-    CallMemory() = default;
-    CallMemory(const CallMemory&) = delete;
-    CallMemory& operator=(const CallMemory&) = delete;
-    ~CallMemory() {
+    TextBuffer() = default;
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    ~TextBuffer() {
         if (data_ != inline_) std::free(data_);
     }
 
@@ -38,13 +39,13 @@ private:
     std::size_t capacity_ = N;
 };
 
-// Copies the host's text (null: none) into *memory at once, `before` bytes in, ends the copy
+// Copies the host's text (null: none) into *buffer at once, `before` bytes in, ends the copy
 // with a NUL and views it in *copy. False when the memory can't be had.
 template <std::size_t N>
-bool copy_host_text(const char* text, std::size_t before, CallMemory<N>* memory,
+bool copy_host_text(const char* text, std::size_t before, TextBuffer<N>* buffer,
                     std::string_view* copy) {
     const std::size_t size = text != nullptr ? std::strlen(text) : 0;
-    char* const bytes = memory->reserve(before + size + 1);
+    char* const bytes = buffer->reserve(before + size + 1);
     if (bytes == nullptr) return false;
     if (size != 0) std::memcpy(bytes + before, text, size);
     bytes[before + size] = '\0';
