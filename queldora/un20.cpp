@@ -1,8 +1,8 @@
 // un20: decodes the input text's percent escapes and sends the outcome as the result line.
 // A call goes in five steps, in this file's order, each a function that returns what the
 // next one takes:
-//   1. take_callbacks returns the host's callbacks (HostTable), none when there are none to
-//      use (a host too old has had its error line);
+//   1. take_callbacks returns the host's callbacks (Callbacks), none when there are none to
+//      use, and whether the host is too old for them;
 //   2. copy_parameters returns the "input" and "space" parameters as copied (Parameters),
 //      and with a short plain input the line it decodes to with a blank for "%20";
 //   3. choose_input returns the text to decode and where it lies (Source): the host's item
@@ -10,7 +10,7 @@
 //   4. decode_source returns the call's outcome (Outcome): the line decoded, or the line for
 //      a blank when "space" is one, or why there is no line;
 //   5. send_or_report sends the line, or tells the debug output why there is none: every
-//      line a call decodes goes out here (step 1 sends only a host too old its error line).
+//      line a call sends goes out here, a host too old's error line too.
 // All the call's memory is one CallMemory, given back as the call returns.
 #include <cstddef>
 #include <string_view>
@@ -40,19 +40,22 @@ constexpr std::string_view kBlank = " ";  // "space" when not given
 
 // ---- 1. Take the callbacks ----
 
-// Until the version gate first passes, the callbacks bound and checked (the error line sent
-// to a host too old); then what host_table holds. None (all null) when there are none to
-// take: no module, or a host too old.
-HostTable take_callbacks(const char* file_name) {
-    if (!first_call.load(std::memory_order_acquire)) return host_table.load();
+// The callbacks a call takes, and whether their host failed the version gate (it is sent
+// the error line, and nothing else).
+struct Callbacks {
+    HostTable host;  // all null when there are none: no module
+    bool too_old;
+};
+
+// Until the version gate first passes, the callbacks bound and checked; then what host_table
+// holds.
+Callbacks take_callbacks(const char* file_name) {
+    if (!first_call.load(std::memory_order_acquire)) return Callbacks{host_table.load(), false};
     HostTable host{};
-    if (!bind_host(file_name, &host)) return HostTable{};
-    if (!host_version_ok(host)) {
-        if (host.setdata != nullptr) host.setdata(kVersionErrorLine);
-        return HostTable{};
-    }
+    if (!bind_host(file_name, &host)) return Callbacks{HostTable{}, false};
+    if (!host_version_ok(host)) return Callbacks{host, true};
     first_call.store(false, std::memory_order_release);
-    return host;
+    return Callbacks{host, false};
 }
 
 // ---- 2. Copy the parameters, each before the next host call ----
@@ -221,11 +224,12 @@ struct Outcome {
         no_line,     // the line would be too long for a host, or its memory can't be had
     };
     Kind kind;
-    char* line;
+    const char* line;
     std::string_view bad;
 };
 
 constexpr Outcome kNoLine{Outcome::Kind::no_line, nullptr, {}};
+constexpr Outcome kVersionError{Outcome::Kind::line, kVersionErrorLine, {}};
 
 // A decoding's outcome, for the line whose text, `before` bytes of it already in place,
 // went into `line`.
@@ -322,8 +326,11 @@ void send_or_report(qv_setdata_fn send, const Outcome& outcome) {
 }
 
 void decode_call(const char* file_name) {
-    const HostTable host = take_callbacks(file_name);
-    if (host.getdata == nullptr || host.setdata == nullptr) return;
+    const Callbacks callbacks = take_callbacks(file_name);
+    const HostTable& host = callbacks.host;
+    if (host.setdata == nullptr) return;
+    if (callbacks.too_old) return send_or_report(host.setdata, kVersionError);
+    if (host.getdata == nullptr) return;
     Memory memory;
     const Parameters parameters = copy_parameters(host, &memory);
     if (!parameters.copied) return;
