@@ -3,7 +3,6 @@
 // address table filled with addresses, as if the functions had been found at load. Only the
 // name tables are left to tell what it imports.
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,8 +29,9 @@ int main(int argc, char** argv) {
             file.set_word(at, address);
         }
     }
-    std::ofstream out(argv[2], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.bytes().data()),
-              static_cast<std::streamsize>(file.bytes().size()));
-    return out.good() ? 0 : 1;
+    if (!file.write_path(argv[2], &error)) {
+        std::fprintf(stderr, "pe_bind: %s: %s\n", argv[2], error.c_str());
+        return 1;
+    }
+    return 0;
 }

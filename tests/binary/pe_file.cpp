@@ -1,6 +1,7 @@
-// Reading a PE32 file's sections and import tables from its bytes.
+// Reading a PE32 file's sections and import tables from its bytes, and writing them back.
 #include "tests/binary/pe_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -8,9 +9,9 @@
 namespace pe {
 namespace {
 
-constexpr std::uint32_t kImportDirectory = 1, kDelayImportDirectory = 13;
+constexpr std::uint32_t kImportDirectory = 1;
 constexpr std::uint32_t kOrdinalFlag = 0x80000000u;
-constexpr std::uint32_t kDescriptorSize = 20, kDelayDescriptorSize = 32;
+constexpr std::uint32_t kDescriptorSize = 20;
 // No real table comes near this many entries; a longer run is garbage, not imports.
 constexpr std::uint32_t kMostEntries = 1u << 16;
 
@@ -42,6 +43,28 @@ bool File::read_path(const char* path, std::string* error) {
     return read(std::move(bytes), error);
 }
 
+bool File::write_path(const char* path, std::string* error) {
+    // The checksum: the sum of the file's 16-bit words but its own two, each carry added
+    // back in, plus the file's length.
+    const std::uint32_t checksum_at = optional_ + 64;
+    std::uint32_t sum = 0;
+    for (std::uint32_t at = 0; at < bytes_.size(); at += 2) {
+        if (at - checksum_at < 4) continue;
+        sum += bytes_[at] | (at + 1 < bytes_.size() ? bytes_[at + 1] << 8 : 0);
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+    sum = (sum + (sum >> 16)) & 0xFFFF;
+    set_word(checksum_at, sum + static_cast<std::uint32_t>(bytes_.size()));
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes_.data()),
+              static_cast<std::streamsize>(bytes_.size()));
+    if (!out.good()) {
+        *error = "can't be written";
+        return false;
+    }
+    return true;
+}
+
 bool File::read(std::vector<unsigned char> bytes, std::string* error) {
     bytes_ = std::move(bytes);
     const auto half = [this](std::uint32_t at) { return word(at) & 0xFFFF; };
@@ -55,7 +78,9 @@ bool File::read(std::vector<unsigned char> bytes, std::string* error) {
         *error = "not PE32 for i386";
         return false;
     }
+    optional_ = optional;
     image_base_ = word(optional + 28);
+    image_size_ = word(optional + 56);
     const std::uint32_t directories = word(optional + 92);
     for (std::uint32_t i = 0; i < directories && i < 16; ++i) {
         directory_[i][0] = word(optional + 96 + 8 * i);
@@ -134,45 +159,70 @@ bool File::import_descriptors(std::vector<ImportDescriptor>* out, std::string* e
     return false;
 }
 
-bool File::is_delay_descriptor(std::uint32_t at) const {
+bool File::is_delay_descriptor(std::uint32_t at, std::uint32_t base) const {
     std::string dll;
-    const std::uint32_t name_table = offset_of(word(at + 16));
-    return word(at) == 1 && name_at(word(at + 4), &dll) && dll.size() > 4 &&
-           lower(dll.substr(dll.size() - 4)) == ".dll" && offset_of(word(at + 12)) != 0 &&
-           name_table != 0 && word(name_table) != 0;
+    const std::uint32_t handle = word(at + 8) - base;
+    const std::uint32_t name_table = offset_of(word(at + 16) - base);
+    return name_at(word(at + 4) - base, &dll) && dll.size() > 4 &&
+           lower(dll.substr(dll.size() - 4)) == ".dll" && handle != 0 && handle < image_size_ &&
+           offset_of(word(at + 12) - base) != 0 && name_table != 0 && word(name_table) != 0;
 }
 
-bool File::delay_imports(std::vector<Import>* out, std::string* error) const {
-    // Where the delay-load directory is set, its descriptors; GNU ld leaves it empty, so
-    // otherwise every place in the sections that holds one, found by its shape: attributes
-    // 1 (RVAs), a DLL's name, and an address table and a name table inside the file.
-    std::vector<std::uint32_t> descriptors;
-    if (directory_[kDelayImportDirectory][0] != 0) {
-        std::uint32_t at = offset_of(directory_[kDelayImportDirectory][0]);
-        if (at == 0) {
+bool File::delay_descriptors(std::vector<DelayDescriptor>* out, std::string* error) const {
+    // Attributes 1: fields of RVAs; 0: the old form's addresses.
+    const auto base_of = [this](std::uint32_t at) { return (word(at) & 1) != 0 ? 0 : image_base_; };
+    std::vector<DelayDescriptor> found;
+    const std::uint32_t table = directory_[kDelayImportDirectory][0];
+    if (table != 0) {
+        const std::uint32_t start = offset_of(table);
+        if (start == 0) {
             *error = "the delay-load table lies outside the file";
             return false;
         }
-        for (; word(at + 4) != 0; at += kDelayDescriptorSize) descriptors.push_back(at);
-    } else {
-        for (const Section& s : sections_) {
-            for (std::uint32_t at = s.offset; at + kDelayDescriptorSize <= s.offset + s.raw_size;
-                 at += 4) {
-                if (is_delay_descriptor(at)) descriptors.push_back(at);
+        const std::uint32_t count = directory_[kDelayImportDirectory][1] / kDelayDescriptorSize;
+        for (std::uint32_t n = 0; n < count; ++n) {
+            const std::uint32_t at = start + n * kDelayDescriptorSize;
+            if (word(at + 4) == 0) break;
+            found.push_back(DelayDescriptor{at, table + n * kDelayDescriptorSize, base_of(at)});
+        }
+    }
+    for (const Section& s : sections_) {
+        for (std::uint32_t i = 0; i + kDelayDescriptorSize <= s.raw_size; i += 4) {
+            const std::uint32_t at = s.offset + i;
+            if (word(at) <= 1 && is_delay_descriptor(at, base_of(at))) {
+                found.push_back(DelayDescriptor{at, s.rva + i, base_of(at)});
             }
         }
     }
-    for (const std::uint32_t at : descriptors) {
-        // Attributes 0: an old table, of addresses rather than RVAs.
-        const std::uint32_t base = (word(at) & 1) != 0 ? 0 : image_base_;
+    std::sort(found.begin(), found.end(),
+              [](const DelayDescriptor& a, const DelayDescriptor& b) { return a.at < b.at; });
+    const auto same = [](const DelayDescriptor& a, const DelayDescriptor& b) {
+        return a.at == b.at;
+    };
+    found.erase(std::unique(found.begin(), found.end(), same), found.end());
+    out->insert(out->end(), found.begin(), found.end());
+    return true;
+}
+
+bool File::delay_imports(std::vector<Import>* out, std::string* error) const {
+    std::vector<DelayDescriptor> descriptors;
+    if (!delay_descriptors(&descriptors, error)) return false;
+    for (const DelayDescriptor& d : descriptors) {
         std::string dll;
-        if (!name_at(word(at + 4) - base, &dll)) {
+        if (!name_at(word(d.at + 4) - d.base, &dll)) {
             *error = "a delay-load descriptor names no DLL";
             return false;
         }
-        if (!read_names(lower(dll), word(at + 16), base, "delay", out, error)) return false;
+        if (!read_names(lower(dll), word(d.at + 16), d.base, "delay", out, error)) return false;
     }
     return true;
+}
+
+void File::set_directory(std::uint32_t index, std::uint32_t rva, std::uint32_t size) {
+    directory_[index][0] = rva;
+    directory_[index][1] = size;
+    set_word(optional_ + 96 + 8 * index, rva);
+    set_word(optional_ + 100 + 8 * index, size);
 }
 
 bool File::imports(std::vector<Import>* out, std::string* error) const {
