@@ -3,8 +3,8 @@
 // for its own target, which it names in QUELDORA_BLOCK_TARGET before it includes this.
 //
 // The vector type V gives: Bytes, the vector; Lanes, a test's answer for each lane (a vector of
-// all-ones lanes, or a mask register); Mask, a lane mask of kWidth bits, and Wide, one of
-// kWidth + 2 bits; kWidth and kAll, every lane; and these operations:
+// all-ones lanes, or a mask register); BlockLanes' Mask, Wide, kWidth and kAll for its width;
+// and these operations:
 // - on Bytes, QUELDORA_BYTE_OPERATIONS' splat, load, store, sub, add, or_ and shift_left_4 (of
 //   each 16-bit lane);
 // - eq and at_most (unsigned), which give Lanes; either and both, of two Lanes; mask, the Mask
@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "decode/decode_steps.h"
 
@@ -63,6 +64,28 @@
 
 namespace queldora {
 namespace detail {
+
+// A block's lanes, for a vector type of kWidth lanes to take on: Mask, a lane mask of kWidth
+// bits; Wide, one of kWidth + 2, for an escape's digits that run into the next block; kAll,
+// every lane.
+template <unsigned W>
+struct BlockLanes;
+
+template <>
+struct BlockLanes<16> {
+    typedef unsigned Mask;
+    typedef unsigned Wide;
+    static constexpr unsigned kWidth = 16;
+    static constexpr Mask kAll = 0xFFFF;
+};
+
+template <>
+struct BlockLanes<32> {
+    typedef std::uint32_t Mask;
+    typedef std::uint64_t Wide;
+    static constexpr unsigned kWidth = 32;
+    static constexpr Mask kAll = ~Mask{0};
+};
 
 // What "%20" becomes in the vector: a blank needs nothing, as "%20" spells it already; another
 // one-byte space text is put in its place; a longer or empty one is left to decode_escape.

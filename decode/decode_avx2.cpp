@@ -32,13 +32,9 @@ QUELDORA_BLOCK_TARGET inline __m128i load16(const char* p) {
 }
 
 // 32 bytes, for the block loop.
-struct Vec32 {
+struct Vec32 : BlockLanes<32> {
     typedef __m256i Bytes;
     typedef __m256i Lanes;
-    typedef std::uint32_t Mask;
-    typedef std::uint64_t Wide;
-    static constexpr unsigned kWidth = 32;
-    static constexpr Mask kAll = ~Mask{0};
     static constexpr bool kMaskedLoads = false;
 
     QUELDORA_BYTE_OPERATIONS(_mm256_, si256)

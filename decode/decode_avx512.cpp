@@ -1,8 +1,6 @@
 // The AVX-512 decoding path (VL, BW and VBMI2, on 32-byte vectors), over the block loop: its
 // tests answer in mask registers, masked loads read the input's last bytes without reading
 // past it, and vpcompressb packs the bytes left, which a masked store writes exactly.
-#include <cstdint>
-
 #include "decode/decode_kernels.h"
 
 #if defined(QUELDORA_AVX512_EMULATION)
@@ -21,13 +19,9 @@ namespace detail {
 namespace {
 
 // 32 bytes, with tests that answer in a mask register, for the block loop.
-struct Vec32Masked {
+struct Vec32Masked : BlockLanes<32> {
     typedef __m256i Bytes;
     typedef __mmask32 Lanes;
-    typedef std::uint32_t Mask;
-    typedef std::uint64_t Wide;
-    static constexpr unsigned kWidth = 32;
-    static constexpr Mask kAll = ~Mask{0};
     static constexpr bool kMaskedLoads = true;
 
     QUELDORA_BYTE_OPERATIONS(_mm256_, si256)

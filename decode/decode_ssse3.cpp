@@ -13,13 +13,9 @@ namespace detail {
 namespace {
 
 // Sixteen bytes, for the block loop.
-struct Vec16 {
+struct Vec16 : BlockLanes<16> {
     typedef __m128i Bytes;
     typedef __m128i Lanes;
-    typedef unsigned Mask;
-    typedef unsigned Wide;
-    static constexpr unsigned kWidth = 16;
-    static constexpr Mask kAll = 0xFFFF;
     static constexpr bool kMaskedLoads = false;
 
     QUELDORA_BYTE_OPERATIONS(_mm_, si128)
