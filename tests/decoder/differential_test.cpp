@@ -52,6 +52,17 @@ private:
     std::uint64_t state_;
 };
 
+// A plain run of size bytes: every byte but '%' in turn, NUL and high bytes among them, no
+// two neighbours alike, so that a byte a path never writes, or writes a lane off, shows.
+std::string varied_plain(std::size_t size) {
+    std::string run(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t byte = i * 11 % 255;  // 0 to 254, in steps of 11
+        run[i] = static_cast<char>(byte < '%' ? byte : byte + 1);
+    }
+    return run;
+}
+
 // Every path, and decode_percent, agree with the reference decoder on input; each path's
 // input ends where its allocation does, and its output has exactly the room it needs.
 void expect_same(std::string_view input, std::string_view space_text) {
@@ -103,11 +114,13 @@ TEST(Differential, EveryPieceAtEveryOffsetAndEnd) {
     }
 }
 
-// Plain runs of every length across the vector and word widths, alone and around escapes,
-// each decoded into exactly the room it needs: a store past the bound shows in the guard.
+// Plain runs of varied bytes, of every length across the vector and word widths and past
+// two rounds of the widest path's four-block copy, alone and around escapes, each decoded
+// into exactly the room it needs and in place: a store past the bound shows in the guard,
+// and a byte stored out of place, or never, in the text.
 TEST(Differential, PlainRunsOfEveryLengthFillTheBoundExactly) {
-    for (std::size_t run = 0; run <= 200; ++run) {
-        const std::string plain(run, 'r');
+    for (std::size_t run = 0; run <= 320; ++run) {
+        const std::string plain = varied_plain(run);
         const std::string around_space =
             plain + "%20" + plain;  // NOLINT(performance-inefficient-string-concatenation)
         for (const std::string& text :
@@ -193,7 +206,7 @@ TEST(Differential, DenseEscapesAfterAPlainRun) {
         std::string escapes;
         while (escapes.size() < 300) escapes += unit;
         for (std::size_t run = 0; run <= 160; ++run) {
-            const std::string text = std::string(run, 'r') + escapes;
+            const std::string text = varied_plain(run) + escapes;
             expect_same(text, " ");
             expect_same(text, "_");
         }
