@@ -146,6 +146,8 @@ const FailCase kFailCases[] = {
            "1",
            2)},
     {"high_byte_after_percent", "%\xC3\xA9", "\xC3\xA9"},
+    // Every lane of a 32-byte block a '%' whose digits are no hex.
+    {"percents_filling_a_block", std::string(32, '%'), "%%"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeFails, testing::ValuesIn(kFailCases), CaseName());

@@ -178,23 +178,47 @@ TEST(Differential, DenseEscapesOfEveryLength) {
     }
 }
 
-// Every one-byte space text, over texts longer than the widest vector with "%20" all
-// along them, at a block's start, inside it, across its edges and after a long plain run:
-// a path that puts in any other byte for one of them (a blank, say) shows here. Each space
-// text lies between two blanks, which are not its own: a path that looks at them shows too.
-TEST(Differential, EveryOneByteSpaceOverLongTexts) {
+// Texts longer than the widest vector with "%20" all along them, at a block's start, inside
+// it, across its edges and after a long plain run.
+std::vector<std::string> spaces_all_along() {
     std::string dense;
     for (std::size_t run = 0; dense.size() < 300; ++run) dense += "%20" + std::string(run % 7, 'y');
-    const std::string texts[] = {
+    return {
         "a%20b%20cdefghijklmnopqrstuvwxyz0123456789",
         dense,
         std::string(29, 'e') + "%20" + std::string(27, 'e') + "%20%20" + std::string(60, 'e'),
         std::string(150, 'p') + "%20" + std::string(40, 'q') + "%20",
     };
+}
+
+// Every one-byte space text over those texts: a path that puts in any other byte for one of
+// them (a blank, say) shows here. Each space text lies between two blanks, which are not its
+// own: a path that looks at them shows too.
+TEST(Differential, EveryOneByteSpaceOverLongTexts) {
+    const std::vector<std::string> texts = spaces_all_along();
     for (int byte = 0; byte < 256; ++byte) {
         const std::string between_blanks = {' ', static_cast<char>(byte), ' '};
         const std::string_view space_text(between_blanks.data() + 1, 1);
         for (const std::string& text : texts) expect_same(text, space_text);
+    }
+}
+
+// An empty space text whose view ends at a blank, handed to each path as it is (decode_on
+// would copy it): each "%20" goes, and the blank, which is not the space text's, stays out.
+TEST(Differential, EmptySpaceTextBeforeABlank) {
+    const std::string_view blank = " ";
+    const std::string_view empty = blank.substr(0, 0);
+    for (const std::string& text : spaces_all_along()) {
+        const Decoding want = reference::decode(text, empty);
+        ASSERT_TRUE(want.ok());
+        std::vector<char> out(text.size());
+        for (const queldora::DecodePath path : available_paths()) {
+            const queldora::DecodeResult got =
+                queldora::decode_percent_into_on(path, text, empty, out.data(), out.size());
+            ASSERT_EQ(got.status, queldora::DecodeStatus::ok) << decode_path_name(path);
+            EXPECT_EQ(std::string(out.data(), got.size), want.text)
+                << decode_path_name(path) << " on " << testing::PrintToString(text);
+        }
     }
 }
 
