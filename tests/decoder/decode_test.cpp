@@ -10,6 +10,7 @@
 #include "decode/decode_percent_text.h"
 #include "tests/support/case_name.h"
 #include "tests/support/decode_paths_support.h"
+#include "tests/support/guarded_pages.h"
 #include "tests/support/reference_decode.h"
 
 namespace {
@@ -20,6 +21,16 @@ using queldora::decode_percent_into;
 using queldora::decoded_size;
 
 std::string bytes(const char* text, std::size_t size) { return std::string(text, size); }
+
+// decode_percent_into decoding on path for a scope, then on the portable path again, where
+// the program started.
+class ChosenPath {
+public:
+    explicit ChosenPath(queldora::DecodePath path) { queldora::decode_path_use(path); }
+    ~ChosenPath() { queldora::decode_path_use(queldora::DecodePath::portable); }
+    ChosenPath(const ChosenPath&) = delete;
+    ChosenPath& operator=(const ChosenPath&) = delete;
+};
 
 struct DecodeCase {
     const char* name;
@@ -142,6 +153,8 @@ const FailCase kFailCases[] = {
            "1",
            2)},
     {"high_byte_after_percent", "%\xC3\xA9", "\xC3\xA9"},
+    // Every lane of a 32-byte block a '%' whose digits are no hex.
+    {"percents_filling_a_block", std::string(32, '%'), "%%"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeFails, testing::ValuesIn(kFailCases), CaseName());
@@ -180,6 +193,11 @@ TEST_P(DecodeNoRoom, StopsInsideTheSpaceGiven) {
     }
 }
 
+// Over four blocks of the widest vector, escapes and plain runs of varied bytes.
+constexpr char kLongName[] =
+    "01%20My%20Song%20-%20Caf%C3%A9.mp3/02%20Another%20One.flac/03%20%5BLive%5D%20at%20the%"
+    "20Hall.ogg/04%20Track%20Four%20(remastered).mp3/05%20zz.wav/06%20Last.opus";
+
 const RoomCase kRoomCases[] = {
     // As when the text held "%21" while the bound was counted, and "%20" when decoded.
     {"one_more_space_than_counted", "%20%20", "<blank>", 6 + 4},
@@ -188,7 +206,24 @@ const RoomCase kRoomCases[] = {
     {"less_than_the_input", "plain", " ", 4},
     {"less_than_the_input_of_escapes", "%41%41", " ", 2},
     {"nothing_for_something", "x", " ", 0},
+    {"long_input_one_byte_short", kLongName, "_", sizeof kLongName - 2},
 };
+
+// decode_percent_into itself, on each path in turn, into exactly out_size bytes that end
+// where writable memory does: whatever path it takes, a write past them faults.
+TEST_P(DecodeNoRoom, DecodePercentIntoStopsInsideExactlyTheSpaceGiven) {
+    const RoomCase& c = GetParam();
+    GuardedPages pages;
+    ASSERT_NE(pages.begin(), nullptr);
+    ASSERT_LE(c.out_size, pages.size());
+    char* const out = pages.end() - c.out_size;
+    for (const queldora::DecodePath path : available_paths()) {
+        const ChosenPath chosen(path);
+        EXPECT_EQ(decode_percent_into(c.input, c.space_text, out, c.out_size).status,
+                  queldora::DecodeStatus::no_room)
+            << decode_path_name(path);
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeNoRoom, testing::ValuesIn(kRoomCases), CaseName());
 
@@ -232,6 +267,9 @@ const LengthCase kBoundCases[] = {
     {"three", "a%20%20b%20", "0123456789", 32},
     {"no_percent", "x20", "0123456789", 3},
     {"other_first_digit", "%10", "0123456789", 3},
+    {"higher_first_digit", "%30", "0123456789", 3},
+    {"letters_first", "%A0%f0", "0123456789", 6},
+    {"every_other_x0", "%00%30%40%50%60%70%80%90%B0%C0%D0%E0%F0%x0", "0123456789", 42},
     {"other_second_digit", "%21", "0123456789", 3},
     {"slash_after_2", "%2/", "0123456789", 3},
     {"letter_after_2", "%2x", "0123456789", 3},

@@ -52,6 +52,17 @@ private:
     std::uint64_t state_;
 };
 
+// A plain run of size bytes: every byte but '%' in turn, NUL and high bytes among them, no
+// two neighbours alike, so that a byte a path never writes, or writes a lane off, shows.
+std::string varied_plain(std::size_t size) {
+    std::string run(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t byte = i * 11 % 255;  // 0 to 254, in steps of 11
+        run[i] = static_cast<char>(byte < '%' ? byte : byte + 1);
+    }
+    return run;
+}
+
 // Every path, and decode_percent, agree with the reference decoder on input; each path's
 // input ends where its allocation does, and its output has exactly the room it needs.
 void expect_same(std::string_view input, std::string_view space_text) {
@@ -103,11 +114,13 @@ TEST(Differential, EveryPieceAtEveryOffsetAndEnd) {
     }
 }
 
-// Plain runs of every length across the vector and word widths, alone and around escapes,
-// each decoded into exactly the room it needs: a store past the bound shows in the guard.
+// Plain runs of varied bytes, of every length across the vector and word widths and past
+// two rounds of the widest path's four-block copy, alone and around escapes, each decoded
+// into exactly the room it needs and in place: a store past the bound shows in the guard,
+// and a byte stored out of place, or never, in the text.
 TEST(Differential, PlainRunsOfEveryLengthFillTheBoundExactly) {
-    for (std::size_t run = 0; run <= 200; ++run) {
-        const std::string plain(run, 'r');
+    for (std::size_t run = 0; run <= 320; ++run) {
+        const std::string plain = varied_plain(run);
         const std::string around_space =
             plain + "%20" + plain;  // NOLINT(performance-inefficient-string-concatenation)
         for (const std::string& text :
@@ -165,23 +178,47 @@ TEST(Differential, DenseEscapesOfEveryLength) {
     }
 }
 
-// Every one-byte space text, over texts longer than the widest vector with "%20" all
-// along them, at a block's start, inside it, across its edges and after a long plain run:
-// a path that puts in any other byte for one of them (a blank, say) shows here. Each space
-// text lies between two blanks, which are not its own: a path that looks at them shows too.
-TEST(Differential, EveryOneByteSpaceOverLongTexts) {
+// Texts longer than the widest vector with "%20" all along them, at a block's start, inside
+// it, across its edges and after a long plain run.
+std::vector<std::string> spaces_all_along() {
     std::string dense;
     for (std::size_t run = 0; dense.size() < 300; ++run) dense += "%20" + std::string(run % 7, 'y');
-    const std::string texts[] = {
+    return {
         "a%20b%20cdefghijklmnopqrstuvwxyz0123456789",
         dense,
         std::string(29, 'e') + "%20" + std::string(27, 'e') + "%20%20" + std::string(60, 'e'),
         std::string(150, 'p') + "%20" + std::string(40, 'q') + "%20",
     };
+}
+
+// Every one-byte space text over those texts: a path that puts in any other byte for one of
+// them (a blank, say) shows here. Each space text lies between two blanks, which are not its
+// own: a path that looks at them shows too.
+TEST(Differential, EveryOneByteSpaceOverLongTexts) {
+    const std::vector<std::string> texts = spaces_all_along();
     for (int byte = 0; byte < 256; ++byte) {
         const std::string between_blanks = {' ', static_cast<char>(byte), ' '};
         const std::string_view space_text(between_blanks.data() + 1, 1);
         for (const std::string& text : texts) expect_same(text, space_text);
+    }
+}
+
+// An empty space text whose view ends at a blank, handed to each path as it is (decode_on
+// would copy it): each "%20" goes, and the blank, which is not the space text's, stays out.
+TEST(Differential, EmptySpaceTextBeforeABlank) {
+    const std::string_view blank = " ";
+    const std::string_view empty = blank.substr(0, 0);
+    for (const std::string& text : spaces_all_along()) {
+        const Decoding want = reference::decode(text, empty);
+        ASSERT_TRUE(want.ok());
+        std::vector<char> out(text.size());
+        for (const queldora::DecodePath path : available_paths()) {
+            const queldora::DecodeResult got =
+                queldora::decode_percent_into_on(path, text, empty, out.data(), out.size());
+            ASSERT_EQ(got.status, queldora::DecodeStatus::ok) << decode_path_name(path);
+            EXPECT_EQ(std::string(out.data(), got.size), want.text)
+                << decode_path_name(path) << " on " << testing::PrintToString(text);
+        }
     }
 }
 
@@ -193,7 +230,7 @@ TEST(Differential, DenseEscapesAfterAPlainRun) {
         std::string escapes;
         while (escapes.size() < 300) escapes += unit;
         for (std::size_t run = 0; run <= 160; ++run) {
-            const std::string text = std::string(run, 'r') + escapes;
+            const std::string text = varied_plain(run) + escapes;
             expect_same(text, " ");
             expect_same(text, "_");
         }

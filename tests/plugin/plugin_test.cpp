@@ -392,6 +392,28 @@ TEST(ResultLine, LongestLineAHostTakesFitsOneByteMoreDoesNot) {
     EXPECT_FALSE(queldora::result_line_fits(static_cast<std::size_t>(-1)));
 }
 
+// Texts whose decoding could be one byte longer than the longest line a host takes, 2^31 - 8
+// bytes of text: a plain start of 65,528 bytes, then 32,767 "%20" that each become 65,536
+// bytes; and 16,385 "%20" that each become 131,064. The call sends nothing, and the next
+// call works.
+TEST_F(PluginTest, TextOneByteTooLongForAHostSendsNoLine) {
+    std::string plain(65528, '\0');
+    for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>('a' + i % 26);
+    const struct {
+        std::string input;
+        std::size_t space_size;
+    } kCases[] = {
+        {plain + repeated("%20", 32767), 65536},
+        {repeated("%20", 16385), 131064},
+    };
+    for (const auto& c : kCases) {
+        forget(&a_, {{"*KEY INPUT", c.input}, {"*KEY SPACE", std::string(c.space_size, '_')}});
+        un20(a_);
+        EXPECT_TRUE(a_.lines().empty()) << c.space_size;
+    }
+    expect_next_call_works();
+}
+
 // An "input" parameter whose plain start and decoded rest each fit in a 32-bit size_t but
 // whose sum does not: 65,636 plain bytes, then 65,535 "%20" that each become 65,536 bytes,
 // 2^32 - 65,536 in all. A 32-bit build that let the sum wrap (to 100) would build the line

@@ -7,6 +7,11 @@
 #include <string>
 
 #if !defined(_WIN32)
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
 #include "tests/support/address_space_cap.h"
 #endif
 #include "decode/decode_paths.h"
@@ -22,6 +27,35 @@ namespace {
 using queldora::DecodePath;
 
 constexpr char kSetting[] = "QUELDORA_DECODE_PATH";
+
+#if !defined(_WIN32)
+// While a test points this at values, the setting's next reads give them, one a read; every
+// other read gives the environment's own.
+std::vector<std::string>* scripted_values = nullptr;
+std::size_t scripted_reads = 0;
+#endif
+
+}  // namespace
+
+#if !defined(_WIN32)
+// This program's getenv, in place of the C runtime's, which the library reads its setting
+// through: a test can change the value between two reads, as another thread could.
+extern "C" char* getenv(const char* name) noexcept {
+    if (scripted_values != nullptr && scripted_reads < scripted_values->size() &&
+        std::strcmp(name, kSetting) == 0) {
+        return (*scripted_values)[scripted_reads++].data();
+    }
+    const std::size_t size = std::strlen(name);
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, name, size) == 0 && (*entry)[size] == '=') {
+            return *entry + size + 1;
+        }
+    }
+    return nullptr;
+}
+#endif
+
+namespace {
 
 // Leaves the setting unset and the decoder on the best path, as every other test expects.
 class StartLibrary : public testing::Test {
@@ -107,6 +141,53 @@ TEST_F(StartLibrary, ReadsTheSettingOnlyThen) {
     queldora::start_library();
     EXPECT_EQ(queldora::decode_path_in_use(), queldora::decode_path_best());
 }
+
+#if !defined(_WIN32)
+// A value too long for the first read's room, which is `first` as it is read and `second`
+// as it is read again, into memory of its own: one that grew in between counts as none, and
+// one that shrank is taken as it is then. Each names the portable path.
+struct ChangeCase {
+    const char* name;
+    std::string first;
+    std::string second;
+    bool taken;  // the second value is the setting; else there is none
+};
+
+class StartLibraryChangingValue : public StartLibrary,
+                                  public testing::WithParamInterface<ChangeCase> {
+protected:
+    void TearDown() override {
+        scripted_values = nullptr;
+        StartLibrary::TearDown();
+    }
+};
+
+TEST_P(StartLibraryChangingValue, TakesTheValueReadAgainOnlyWhereItFits) {
+    const ChangeCase& c = GetParam();
+    queldora::choose_decode_path("");
+    std::vector<std::string> values = {c.first, c.second};
+    scripted_values = &values;
+    scripted_reads = 0;
+    queldora::start_library();
+    EXPECT_EQ(scripted_reads, 2u);
+    EXPECT_EQ(queldora::decode_path_in_use(),
+              c.taken ? DecodePath::portable : queldora::decode_path_best());
+}
+
+std::string portable_then_blanks(std::size_t size) {
+    return "portable" + std::string(size - 8, ' ');
+}
+
+const ChangeCase kChangeCases[] = {
+    {"grew_by_a_byte", portable_then_blanks(100), portable_then_blanks(101), false},
+    {"grew_far", portable_then_blanks(100), portable_then_blanks(5000), false},
+    {"shrank_by_a_byte", portable_then_blanks(100), portable_then_blanks(99), true},
+    {"shrank_to_a_name", portable_then_blanks(100), "portable", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, StartLibraryChangingValue, testing::ValuesIn(kChangeCases),
+                         CaseName());
+#endif
 
 #if !defined(_WIN32) && !defined(QUELDORA_SANITIZED)
 // A value too long for the first read's room is read again into memory from malloc; when
