@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "decode/hex_table.h"
+
 namespace queldora {
 namespace detail {
 
@@ -34,10 +36,7 @@ bool decode_bound_growing(std::string_view input, std::string_view space_text, s
 
 namespace {
 
-bool is_hex(char c) {
-    const unsigned char lower = static_cast<unsigned char>(c) | 0x20;
-    return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'f');
-}
+bool is_hex(char c) { return detail::hex_value(c) != detail::kNotHex; }
 
 }  // namespace
 

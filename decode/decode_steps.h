@@ -1,34 +1,19 @@
-// What every decoding path's kernel shares: the hex table, the outcome of a decoding, the
-// one-escape step that the word and vector loops hand each escape they don't decode
-// themselves, and the loop of bytes and escapes one at a time. A vector kernel hands
-// decode_escape any escape it does not decode itself, so an escape it wrongly takes for
-// malformed still comes out right, only slower.
+// What every decoding path's kernel shares: the outcome of a decoding, the one-escape step
+// that the word and vector loops hand each escape they don't decode themselves, and the loop
+// of bytes and escapes one at a time. A vector kernel hands decode_escape any escape it does
+// not decode itself, so an escape it wrongly takes for malformed still comes out right, only
+// slower.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
 #include "decode/decode_percent.h"
+#include "decode/hex_table.h"
 #include "text/copy_bytes.h"
 
 namespace queldora {
 namespace detail {
-
-constexpr unsigned char kNotHex = 0xFF;
-
-struct HexTable {
-    unsigned char value[256] = {};
-    constexpr HexTable() {
-        for (unsigned char& v : value) v = kNotHex;
-        for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<unsigned char>(c - '0');
-        for (int c = 'A'; c <= 'F'; ++c) value[c] = static_cast<unsigned char>(c - 'A' + 10);
-        for (int c = 'a'; c <= 'f'; ++c) value[c] = static_cast<unsigned char>(c - 'a' + 10);
-    }
-};
-
-inline constexpr HexTable kHex;
-
-inline unsigned char hex_value(char c) { return kHex.value[static_cast<unsigned char>(c)]; }
 
 inline DecodeResult decoded(const Job& job, const char* o) {
     return DecodeResult{DecodeStatus::ok, static_cast<std::size_t>(o - job.out), {}};
