@@ -380,4 +380,16 @@ TEST(DecodedSize, LargestSizeIsGivenOneMoreIsRefused) {
     }
 }
 
+#if defined(QUELDORA_EMULATED_AVX512_SUITE)
+// This suite's AVX-512 kernel runs over an emulation of its instructions, which its build
+// reports every processor with the paths below it to have: the kernel is tested on any
+// x86-64 machine with SSSE3, not only where the processor has AVX-512.
+TEST(EmulatedAvx512, RunsOnEveryProcessorWithTheSsse3Path) {
+    if (!queldora::decode_path_available(queldora::DecodePath::ssse3)) {
+        GTEST_SKIP() << "this processor lacks the ssse3 path";
+    }
+    EXPECT_TRUE(queldora::decode_path_available(queldora::DecodePath::avx512));
+}
+#endif
+
 }  // namespace

@@ -203,21 +203,38 @@ TEST(Differential, EveryOneByteSpaceOverLongTexts) {
     }
 }
 
-// An empty space text whose view ends at a blank, handed to each path as it is (decode_on
-// would copy it): each "%20" goes, and the blank, which is not the space text's, stays out.
-TEST(Differential, EmptySpaceTextBeforeABlank) {
+// An empty space text handed to each path as it is (decode_on would copy it): each "%20"
+// goes. Its view ends at a blank, which is not the space text's and stays out; or where
+// readable memory ends, or it is null, so that a path that reads the byte its view ends at
+// faults.
+TEST(Differential, EmptySpaceTextsOfAnyView) {
+    GuardedPages pages;
+    ASSERT_NE(pages.begin(), nullptr);
     const std::string_view blank = " ";
-    const std::string_view empty = blank.substr(0, 0);
-    for (const std::string& text : spaces_all_along()) {
-        const Decoding want = reference::decode(text, empty);
-        ASSERT_TRUE(want.ok());
-        std::vector<char> out(text.size());
-        for (const queldora::DecodePath path : available_paths()) {
-            const queldora::DecodeResult got =
-                queldora::decode_percent_into_on(path, text, empty, out.data(), out.size());
-            ASSERT_EQ(got.status, queldora::DecodeStatus::ok) << decode_path_name(path);
-            EXPECT_EQ(std::string(out.data(), got.size), want.text)
-                << decode_path_name(path) << " on " << testing::PrintToString(text);
+    const struct {
+        const char* where;
+        std::string_view empty;
+    } kViews[] = {
+        {"before a blank", blank.substr(0, 0)},
+        // NOLINTNEXTLINE(bugprone-string-constructor): an empty view is what it is for
+        {"where readable memory ends", std::string_view(pages.end(), 0)},
+        {"null", std::string_view()},
+    };
+    const std::vector<std::string> texts = spaces_all_along();
+    for (const auto& view : kViews) {
+        for (const std::string& text : texts) {
+            const Decoding want = reference::decode(text, view.empty);
+            ASSERT_TRUE(want.ok());
+            std::vector<char> out(text.size());
+            for (const queldora::DecodePath path : available_paths()) {
+                const queldora::DecodeResult got = queldora::decode_percent_into_on(
+                    path, text, view.empty, out.data(), out.size());
+                ASSERT_EQ(got.status, queldora::DecodeStatus::ok)
+                    << decode_path_name(path) << ", the view " << view.where;
+                EXPECT_EQ(std::string(out.data(), got.size), want.text)
+                    << decode_path_name(path) << ", the view " << view.where << ", on "
+                    << testing::PrintToString(text);
+            }
         }
     }
 }

@@ -392,6 +392,53 @@ TEST(ResultLine, LongestLineAHostTakesFitsOneByteMoreDoesNot) {
     EXPECT_FALSE(queldora::result_line_fits(static_cast<std::size_t>(-1)));
 }
 
+// Lines whose memory ("result=", a start of `before` bytes, the rest's bound and the
+// decoder's room) comes to the address space's last byte, or would run past it. The rest is
+// "%zz%20", whose decoding stops at once, so a host could take each line; its bound is as
+// long as a case needs by the space text, a view that claims that length over one byte
+// (only its length is read).
+struct LayoutCase {
+    const char* name;
+    std::size_t before;
+    std::size_t memory_past_the_end;  // the bytes the line's memory would need past the last
+    bool fits;
+};
+
+// The most bytes a size_t counts: memory up to the address space's last byte.
+constexpr std::size_t kLastByte = static_cast<std::size_t>(-1);
+
+const LayoutCase kLayoutCases[] = {
+    {"memory_to_the_last_byte", 0, 0, true},
+    {"memory_a_byte_past_the_last", 0, 1, false},
+    {"memory_to_the_last_byte_after_a_start", 1000, 0, true},
+    {"memory_a_byte_past_the_last_after_a_start", 1000, 1, false},
+    // A start longer than any line a host takes, and a bound that takes the memory's count
+    // past the last byte and round to a few bytes.
+    {"start_too_long_for_a_host_and_memory_wrapping", queldora::kMaxLineSize + 1, 48, false},
+};
+
+class LineLayoutAtTheEnd : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LineLayoutAtTheEnd, IsLaidOutJustWhenItsMemoryCanBeCounted) {
+    const LayoutCase& c = GetParam();
+    const std::string_view rest = "%zz%20";
+    // The memory for a bound of b is LineLayout{before}.size() + b, counted past the last byte.
+    const std::size_t bound =
+        kLastByte - queldora::LineLayout{c.before}.size() + c.memory_past_the_end;
+    // The one "%20" grows the text by the space text's size less its own three bytes.
+    const char byte[] = "x";
+    const std::string_view space(byte, bound - rest.size() + queldora::kEscapeSize);
+    queldora::LineLayout layout{7};
+    ASSERT_EQ(queldora::lay_out_line(rest, space, c.before, &layout), c.fits);
+    if (c.fits) {
+        EXPECT_EQ(layout.size(), kLastByte);
+    } else {
+        EXPECT_EQ(layout.bound, 7u) << "left alone when refused";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineLayoutAtTheEnd, testing::ValuesIn(kLayoutCases), CaseName());
+
 // Texts whose decoding could be one byte longer than the longest line a host takes, 2^31 - 8
 // bytes of text: a plain start of 65,528 bytes, then 32,767 "%20" that each become 65,536
 // bytes; and 16,385 "%20" that each become 131,064. The call sends nothing, and the next
