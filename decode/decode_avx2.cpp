@@ -109,13 +109,9 @@ QUELDORA_BLOCK_TARGET inline DecodeResult decode_16_to_31(Cursor from, const Job
     }
     // Lanes past the end read as NUL, which is no hex digit: an escape cut short there is
     // among the scalar ones.
-    const std::uint32_t starts = b.percents;
-    const std::uint32_t drop = (starts << 1) | (starts << 2);
-    if (b.scalar == 0) {
-        return decoded(job, o + Vec32::pack(b.decoded, ~drop & lanes, o, room));
-    }
-    const unsigned stop = static_cast<unsigned>(__builtin_ctz(b.scalar));
-    o += Vec32::pack(b.decoded, ~drop & lanes & ((1u << stop) - 1), o, room);
+    unsigned stop = 0;
+    o += Vec32::pack(b.decoded, kept_lanes<Vec32>(b, lanes, &stop), o, room);
+    if (stop == Vec32::kWidth) return decoded(job, o);
     p += stop;
     DecodeResult failed{};
     if (!decode_escape(p, o, job, &failed)) return failed;
