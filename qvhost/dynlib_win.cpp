@@ -10,7 +10,7 @@
 #include <string>
 
 #include "qvhost/dynlib.h"
-#include "qvhost/host_names.h"
+#include "qvhost/host_texts.h"
 #include "qvhost/wide_text_win.h"
 
 namespace qvhost {
@@ -53,13 +53,13 @@ bool loads_as(const std::string& name, void* library) {
 // for another file and load a second copy, with items and lines of its own.
 bool dynlib_plugin_name(void* library, const std::string& path, std::string* name,
                         std::string* error) {
-    const HostName whole = host_name(path);
+    const HostText whole = as_host_text(path);
     if (whole.unfit.empty()) {
         *name = whole.text;
         return true;
     }
     const std::string base_name = path.substr(path.find_last_of("\\/") + 1);
-    const HostName base = host_name(base_name);
+    const HostText base = as_host_text(base_name);
     if (base.unfit.empty() && loads_as(base.text, library)) {
         *name = base.text;
         return true;

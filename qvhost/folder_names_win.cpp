@@ -10,7 +10,7 @@
 
 namespace qvhost {
 
-bool folder_file_names(const std::string& folder, std::vector<HostName>* names,
+bool folder_file_names(const std::string& folder, std::vector<HostText>* names,
                        std::string* error) {
     std::wstring pattern = to_wide(CP_UTF8, folder);
     if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
@@ -26,7 +26,7 @@ bool folder_file_names(const std::string& folder, std::vector<HostName>* names,
     }
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            names->push_back(host_name(from_wide(CP_UTF8, found.cFileName)));
+            names->push_back(as_host_text(from_wide(CP_UTF8, found.cFileName)));
         }
     } while (FindNextFileW(search, &found));
     const DWORD failure = GetLastError();

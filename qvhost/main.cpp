@@ -11,7 +11,7 @@
 #include "qvhost/command_line.h"
 #include "qvhost/dynlib.h"
 #include "qvhost/folder_names.h"
-#include "qvhost/host_names.h"
+#include "qvhost/host_texts.h"
 #include "qvhost/options.h"
 #include "qvhost/stand_in_host.h"
 #include "qvhost/visible_text.h"
@@ -99,7 +99,7 @@ private:
 };
 
 // Why name, one a host can't hand over as it is, goes to no call.
-std::string why_not_passed(const qvhost::HostName& name) {
+std::string why_not_passed(const qvhost::HostText& name) {
     return "the name, shown in UTF-8, " + name.unfit;
 }
 
@@ -128,7 +128,7 @@ int run_un20(const Options& options, const Session& session) {
     if (options.file_names.empty()) return un20_once(session, nullptr, options.raw);
     int status = qvhost::kOk;
     for (const std::string& typed : options.file_names) {
-        const qvhost::HostName name = qvhost::host_name(typed);
+        const qvhost::HostText name = qvhost::as_host_text(typed);
         if (!name.unfit.empty()) {
             std::fprintf(stderr, "qvhost: %s not passed to un20: %s\n",
                          qvhost::visible_text(name.text).c_str(), why_not_passed(name).c_str());
@@ -142,7 +142,7 @@ int run_un20(const Options& options, const Session& session) {
 
 // un20 --dir: what each name in the folder would become, as "old → new"; renames nothing.
 int preview_folder(const Options& options, const Session& session) {
-    std::vector<qvhost::HostName> names;
+    std::vector<qvhost::HostText> names;
     std::string error;
     if (!qvhost::folder_file_names(options.folder, &names, &error)) {
         std::fprintf(stderr, "qvhost: can't read folder %s: %s\n", options.folder.c_str(),
@@ -150,9 +150,9 @@ int preview_folder(const Options& options, const Session& session) {
         return qvhost::kFolderUnreadable;
     }
     std::sort(names.begin(), names.end(),
-              [](const qvhost::HostName& a, const qvhost::HostName& b) { return a.text < b.text; });
+              [](const qvhost::HostText& a, const qvhost::HostText& b) { return a.text < b.text; });
     int status = qvhost::kOk;
-    for (const qvhost::HostName& name : names) {
+    for (const qvhost::HostText& name : names) {
         std::vector<std::string> lines;
         std::string value;
         const char* outcome = "(not passed: ";

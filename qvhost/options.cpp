@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "qvhost/host_names.h"
+#include "qvhost/host_texts.h"
 #include "qvhost/visible_text.h"
 
 namespace qvhost {
@@ -79,11 +79,11 @@ int fail(std::string* error, const std::string& why) {
 }
 
 // *text: typed, given (whole or in part) as the value of option, in the form the plugin gets
-// it (host_name). Returns false, with the reason in *error, when the host can't hand it over
+// it (as_host_text). Returns false, with the reason in *error, when the host can't hand it over
 // as typed.
 bool host_text(const std::string& option, const std::string& value, const std::string& typed,
                std::string* text, std::string* error) {
-    const HostName host = host_name(typed);
+    const HostText host = as_host_text(typed);
     if (!host.unfit.empty()) {
         fail(error, option + " " + visible_text(value) +
                         " can't go to the plugin: the text, shown in UTF-8, " + host.unfit);

@@ -19,7 +19,7 @@ enum ExitCode {
 };
 
 // The paths, the folder and the file names are as typed (in UTF-8 on Windows); the host
-// items' keys and texts as the plugin gets them (host_name: on Windows in the ANSI code page).
+// items' keys and texts as the plugin gets them (as_host_text: on Windows in the ANSI code page).
 struct Options {
     std::string plugin;
     std::string callbacks;
@@ -37,7 +37,7 @@ extern const char kUsage[];
 
 // Parses the arguments, as the user typed them (typed_arguments, argv[0] first), into
 // *options. Returns kOk, or kBadUsage with the reason in *error: also for a text given for a
-// host item (--input, --space, --item) that the plugin can't get as typed (host_name), as no
+// host item (--input, --space, --item) that the plugin can't get as typed (as_host_text), as no
 // call could then run as asked.
 int parse_options(const std::vector<std::string>& args, Options* options, std::string* error);
 

@@ -1,8 +1,8 @@
 // Texts as the host hands them to a plugin on POSIX systems: the bytes themselves.
-#include "qvhost/host_names.h"
+#include "qvhost/host_texts.h"
 
 namespace qvhost {
 
-HostName host_name(const std::string& name) { return HostName{name, std::string()}; }
+HostText as_host_text(const std::string& text) { return HostText{text, std::string()}; }
 
 }  // namespace qvhost

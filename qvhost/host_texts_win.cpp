@@ -2,19 +2,19 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "qvhost/host_names.h"
+#include "qvhost/host_texts.h"
 #include "qvhost/wide_text_win.h"
 
 namespace qvhost {
 
 // A character the code page lacks turns into '?' or into a look-alike, so a text fits only
 // when its ANSI bytes read back as the text.
-HostName host_name(const std::string& name) {
-    const std::wstring wide = to_wide(CP_UTF8, name);
+HostText as_host_text(const std::string& text) {
+    const std::wstring wide = to_wide(CP_UTF8, text);
     const std::string ansi = from_wide(CP_ACP, wide);
-    if (to_wide(CP_ACP, ansi) == wide) return HostName{ansi, std::string()};
-    return HostName{
-        name, "has characters that the ANSI code page (" + std::to_string(GetACP()) + ") lacks"};
+    if (to_wide(CP_ACP, ansi) == wide) return HostText{ansi, std::string()};
+    return HostText{
+        text, "has characters that the ANSI code page (" + std::to_string(GetACP()) + ") lacks"};
 }
 
 }  // namespace qvhost

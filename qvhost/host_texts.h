@@ -6,7 +6,7 @@
 
 namespace qvhost {
 
-struct HostName {
+struct HostText {
     // The text as the plugin gets it; when it can't get it (unfit not empty), the text as
     // qvhost has it, to show.
     std::string text;
@@ -15,11 +15,11 @@ struct HostName {
     std::string unfit;
 };
 
-// name, a text as qvhost has it (in UTF-8 on Windows: as typed, or as the system lists a
+// text, as qvhost has it (in UTF-8 on Windows: as typed, or as the system lists a
 // folder), as a plugin gets it. On Windows that is the system's ANSI code page, as QV passes
 // it; a text with characters that code page lacks comes back with a reason instead of the
 // '?' or look-alike ("a" for "ā") that converting it would put in their place. Elsewhere the
 // text is bytes, handed on as they are.
-HostName host_name(const std::string& name);
+HostText as_host_text(const std::string& text);
 
 }  // namespace qvhost
